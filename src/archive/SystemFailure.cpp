@@ -1,0 +1,53 @@
+#include "archive/SystemFailure.h"
+
+#include <cerrno>
+
+#include "console/Failure.h"
+
+namespace morfeta {
+
+int failureNumberForErrno(int error, FileOperation operation) {
+  using namespace failures;
+  switch (error) {
+    case ENOENT:
+      return operation == FileOperation::ReadDescriptor ? kFileNotFound : kPathNotFound;
+    case ENOTDIR:
+      return kPathNotFound;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kDiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+    case EWOULDBLOCK:
+      return kPermissionDenied;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyFiles;
+    case EIO:
+      return kDeviceIoError;
+    case ENAMETOOLONG:
+    case EINVAL:
+    case EILSEQ:
+      return kBadFileName;
+    case ENOMEM:
+      return kOutOfMemory;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+      return kDiskNotReady;
+    case EISDIR:
+    case ELOOP:
+      return kPathFileAccessError;
+    default:
+      return kPathFileAccessError;
+  }
+}
+
+void throwSystemFailure(int error, FileOperation operation, std::string site) {
+  throw Failure(failureNumberForErrno(error, operation), std::move(site));
+}
+
+}  // namespace morfeta

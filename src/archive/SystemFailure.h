@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+
+namespace morfeta {
+
+// Where an operating-system error happened decides some failure numbers:
+// a missing file is "not found" only where the descriptor is read.
+enum class FileOperation { ReadDescriptor, WriteDescriptor, OpenRecordFile, ReadRecord, WriteRecord };
+
+// The failure number for `error` (an errno value) met during `operation`.
+int failureNumberForErrno(int error, FileOperation operation);
+
+[[noreturn]] void throwSystemFailure(int error, FileOperation operation, std::string site);
+
+}  // namespace morfeta

@@ -1,0 +1,40 @@
+#pragma once
+#include <optional>
+
+#include "console/Clock.h"
+#include "console/ConsoleBackend.h"
+#include "console/Key.h"
+#include "console/TextScreen.h"
+
+namespace morfeta {
+
+// The screen with its two keyboard reads and the clock, as the dialogues use
+// them. The screen is shown to the user only when the program waits.
+class Console {
+ public:
+  Console(ConsoleBackend& backend, Clock& clock) : backend_(backend), clock_(clock) {}
+
+  TextScreen& screen() { return screen_; }
+  const TextScreen& screen() const { return screen_; }
+  Clock& clock() { return clock_; }
+
+  // The waiting read: one character; an extended key gives 0 alone.
+  std::uint8_t waitCharacter() { return waitKey().code; }
+  // The waiting read keeping the scan code (the box menu needs it).
+  Key waitKey() { return backend_.waitKey(screen_); }
+  // The polling read: nothing, or the key with its scan code.
+  std::optional<Key> pollKey() { return backend_.pollKey(screen_); }
+  // Shows the screen, then sleeps on the clock.
+  void pause(double seconds) {
+    backend_.present(screen_);
+    clock_.sleepFor(seconds);
+  }
+  void present() { backend_.present(screen_); }
+
+ private:
+  ConsoleBackend& backend_;
+  Clock& clock_;
+  TextScreen screen_;
+};
+
+}  // namespace morfeta

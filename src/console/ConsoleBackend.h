@@ -1,0 +1,24 @@
+#pragma once
+#include <optional>
+
+#include "console/Key.h"
+#include "console/TextScreen.h"
+
+namespace morfeta {
+
+// The outside world of the screen and keyboard: a terminal, or a script in
+// tests. The backend owns the keyboard buffer: keys pressed while the
+// program is busy are kept and delivered in order.
+class ConsoleBackend {
+ public:
+  virtual ~ConsoleBackend() = default;
+  // Shows `screen` and blocks until a key is buffered, then takes it.
+  virtual Key waitKey(const TextScreen& screen) = 0;
+  // Takes a buffered key, or gives nothing at once. May show `screen`, but
+  // only at a bounded rate.
+  virtual std::optional<Key> pollKey(const TextScreen& screen) = 0;
+  // Shows `screen` now (before a pause on the clock).
+  virtual void present(const TextScreen& screen) = 0;
+};
+
+}  // namespace morfeta

@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace morfeta {
+
+// The Unicode character that shows code page 437 code `code` on a terminal.
+// Codes 0 to 31 and 127 map to their glyphs (16 is a right-pointing triangle).
+char32_t cp437ToUnicode(std::uint8_t code);
+
+// The code page 437 code of `ch`, or nothing when the code page has none.
+// ASCII maps to itself, including the control codes.
+std::optional<std::uint8_t> unicodeToCp437(char32_t ch);
+
+// Appends the UTF-8 encoding of `ch` to `out`.
+void appendUtf8(std::string& out, char32_t ch);
+
+// Code page 437 bytes to UTF-8. Control codes 0 to 31 and 127 stay as they
+// are (a printer needs its CR, LF and FF); every other byte becomes its glyph.
+std::string cp437ToUtf8Text(std::string_view bytes);
+
+}  // namespace morfeta

@@ -1,0 +1,43 @@
+#include "console/HeadlessBackend.h"
+
+namespace morfeta {
+
+HeadlessBackend& HeadlessBackend::type(std::string_view bytes) {
+  for (char c : bytes) script_.push_back(Step{Key::ordinary(static_cast<std::uint8_t>(c)), 0});
+  return *this;
+}
+
+HeadlessBackend& HeadlessBackend::key(Key key) {
+  script_.push_back(Step{key, 0});
+  return *this;
+}
+
+HeadlessBackend& HeadlessBackend::idle(int polls) {
+  if (polls > 0) script_.push_back(Step{Key{}, polls});
+  return *this;
+}
+
+Key HeadlessBackend::waitKey(const TextScreen& screen) {
+  while (!script_.empty() && script_.front().idlePolls > 0) script_.pop_front();
+  waits_.push_back(screen);
+  if (onWait) onWait(screen);
+  if (script_.empty()) throw ScriptExhausted();
+  Key key = script_.front().key;
+  script_.pop_front();
+  return key;
+}
+
+std::optional<Key> HeadlessBackend::pollKey(const TextScreen&) {
+  ++polls_;
+  if (script_.empty()) return std::nullopt;
+  Step& step = script_.front();
+  if (step.idlePolls > 0) {
+    if (--step.idlePolls == 0) script_.pop_front();
+    return std::nullopt;
+  }
+  Key key = step.key;
+  script_.pop_front();
+  return key;
+}
+
+}  // namespace morfeta

@@ -1,0 +1,59 @@
+#pragma once
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "console/ConsoleBackend.h"
+
+namespace morfeta {
+
+// Thrown by a waiting read when the script has no keys left, so a dialogue
+// test that forgets a key fails instead of hanging.
+class ScriptExhausted : public std::runtime_error {
+ public:
+  ScriptExhausted() : std::runtime_error("the key script is exhausted") {}
+};
+
+// A backend without a terminal: keys come from a script, and every waiting
+// read records the screen as the user would have seen it.
+class HeadlessBackend final : public ConsoleBackend {
+ public:
+  // Ordinary keys, one per byte (code page 437).
+  HeadlessBackend& type(std::string_view bytes);
+  HeadlessBackend& key(Key key);
+  HeadlessBackend& extended(std::uint8_t scan) { return key(Key::withScan(scan)); }
+  HeadlessBackend& enter() { return key(Key::ordinary(13)); }
+  HeadlessBackend& escape() { return key(Key::ordinary(27)); }
+  // The next `polls` polling reads find no key (the user is not typing
+  // while a scan or a listing runs). A waiting read skips the gap.
+  HeadlessBackend& idle(int polls);
+  // No key at any polling read until the next waiting read.
+  HeadlessBackend& idleUntilWait() { return idle(1 << 30); }
+
+  Key waitKey(const TextScreen& screen) override;
+  std::optional<Key> pollKey(const TextScreen& screen) override;
+  void present(const TextScreen& screen) override { presented_.push_back(screen); }
+
+  // The screen at each waiting read, in order.
+  const std::vector<TextScreen>& waits() const { return waits_; }
+  const std::vector<TextScreen>& presented() const { return presented_; }
+  bool exhausted() const { return script_.empty(); }
+  std::size_t pending() const { return script_.size(); }
+  int polls() const { return polls_; }
+  // Called at each waiting read before the key is taken.
+  std::function<void(const TextScreen&)> onWait;
+
+ private:
+  struct Step {
+    Key key;
+    int idlePolls = 0;  // > 0: a gap, not a key
+  };
+  std::deque<Step> script_;
+  std::vector<TextScreen> waits_;
+  std::vector<TextScreen> presented_;
+  int polls_ = 0;
+};
+
+}  // namespace morfeta

@@ -1,0 +1,145 @@
+#include "console/TextScreen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace morfeta {
+
+TextScreen::TextScreen() { clear(); }
+
+void TextScreen::setColours(int foreground, int background) {
+  foreground_ = foreground & 15;
+  background_ = background & 7;
+}
+
+void TextScreen::clear() {
+  const Cell blank{' ', currentAttribute()};
+  cells_.fill(blank);
+  row_ = 1;
+  column_ = 1;
+  ++revision_;
+}
+
+void TextScreen::locate(int row, int column) {
+  row_ = std::clamp(row, 1, kRows);
+  column_ = std::clamp(column, 1, kColumns);
+}
+
+void TextScreen::scrollUp() {
+  std::copy(cells_.begin() + kColumns, cells_.begin() + kScrollRows * kColumns, cells_.begin());
+  const Cell blank{' ', currentAttribute()};
+  std::fill(cells_.begin() + (kScrollRows - 1) * kColumns, cells_.begin() + kScrollRows * kColumns,
+            blank);
+  ++revision_;
+}
+
+void TextScreen::lineEnd() {
+  if (row_ >= kScrollRows) {
+    scrollUp();
+    row_ = kScrollRows;
+  } else {
+    ++row_;
+  }
+  column_ = 1;
+}
+
+void TextScreen::put(std::uint8_t character) {
+  if (column_ > kColumns) lineEnd();
+  cells_[index(row_, column_)] = Cell{character, currentAttribute()};
+  ++column_;
+  ++revision_;
+}
+
+void TextScreen::writeCharacter(std::uint8_t character) {
+  switch (character) {
+    case 7:  // bell: no visible effect
+      return;
+    case 9:  // tab: to the next multiple of eight columns
+      do {
+        put(' ');
+      } while ((column_ - 1) % 8 != 0 && column_ <= kColumns);
+      return;
+    case 10:
+    case 13:
+      lineEnd();
+      return;
+    case 11:
+      row_ = 1;
+      column_ = 1;
+      return;
+    case 12:
+      clear();
+      return;
+    case 28:
+      if (column_ < kColumns) ++column_;
+      return;
+    case 29:
+      if (column_ > 1) --column_;
+      return;
+    case 30:
+      if (row_ > 1) --row_;
+      return;
+    case 31:
+      if (row_ < kScrollRows) ++row_;
+      return;
+    default:
+      put(character);
+  }
+}
+
+void TextScreen::beforeItem(std::size_t length) {
+  const int left = kColumns - column_ + 1;
+  if (column_ != 1 && length > static_cast<std::size_t>(std::max(left, 0))) lineEnd();
+}
+
+void TextScreen::printText(std::string_view text) {
+  beforeItem(text.size());
+  for (char c : text) writeCharacter(static_cast<std::uint8_t>(c));
+}
+
+std::string TextScreen::formatNumber(double value) {
+  std::string digits;
+  if (std::isfinite(value) && std::fabs(value) < 1e15 && value == std::trunc(value)) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.0f", std::fabs(value));
+    digits = buffer;
+  } else {
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%.7G", std::fabs(value));
+    digits = buffer;
+  }
+  return (value < 0 ? "-" : " ") + digits + " ";
+}
+
+void TextScreen::printNumber(double value) { printText(formatNumber(value)); }
+
+void TextScreen::nextZone() {
+  const int zone = (std::min(column_, kColumns) - 1) / kZoneWidth;
+  const int nextStart = (zone + 1) * kZoneWidth + 1;
+  if (nextStart + kZoneWidth - 1 > kColumns) {
+    lineEnd();
+    return;
+  }
+  while (column_ < nextStart) put(' ');
+}
+
+void TextScreen::tab(int column) {
+  column = std::clamp(column, 1, kColumns);
+  if (column_ >= column) lineEnd();
+  while (column_ < column) put(' ');
+}
+
+void TextScreen::spaces(int count) {
+  for (int i = 0; i < count; ++i) put(' ');
+}
+
+std::string TextScreen::rowText(int row) const {
+  std::string text(kColumns, ' ');
+  for (int column = 1; column <= kColumns; ++column) {
+    text[column - 1] = static_cast<char>(cell(row, column).character);
+  }
+  return text;
+}
+
+}  // namespace morfeta
