@@ -1,0 +1,9 @@
+#include "records/InsertNotes.h"
+
+#include "shell/Session.h"
+
+namespace morfeta {
+
+void InsertNotes(Session&) {}
+
+}  // namespace morfeta

@@ -1,0 +1,9 @@
+#include "report/BrowseScreen.h"
+
+#include "shell/Session.h"
+
+namespace morfeta {
+
+void runBrowseScreen(Session&) {}
+
+}  // namespace morfeta
