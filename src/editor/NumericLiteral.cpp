@@ -87,10 +87,12 @@ double readNumericLiteral(std::string_view text) {
     }
     bool exponentDigits = false;
     while (std::isdigit(static_cast<unsigned char>(reader.peek()))) {
-      // Beyond a few digits the value is already out of range either way.
-      if (exponent.size() < 12) exponent += reader.peek();
+      // Beyond a few digits the value is already out of range either way;
+      // leading zeros carry no weight.
+      const bool leadingZero = reader.peek() == '0' && !exponentDigits;
+      if (!leadingZero && exponent.size() < 12) exponent += reader.peek();
+      if (!leadingZero) exponentDigits = true;
       reader.take();
-      exponentDigits = true;
     }
     if (exponentDigits) literal += exponent;
   }
