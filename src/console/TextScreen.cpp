@@ -16,6 +16,7 @@ void TextScreen::setColours(int foreground, int background) {
 void TextScreen::clear() {
   const Cell blank{' ', currentAttribute()};
   cells_.fill(blank);
+  top_ = 0;
   row_ = 1;
   column_ = 1;
   ++revision_;
@@ -27,11 +28,20 @@ void TextScreen::locate(int row, int column) {
 }
 
 void TextScreen::scrollUp() {
-  std::copy(cells_.begin() + kColumns, cells_.begin() + kScrollRows * kColumns, cells_.begin());
+  top_ = (top_ + 1) % kScrollRows;
   const Cell blank{' ', currentAttribute()};
-  std::fill(cells_.begin() + (kScrollRows - 1) * kColumns, cells_.begin() + kScrollRows * kColumns,
-            blank);
+  const auto bottom = cells_.begin() + index(kScrollRows, 1);
+  std::fill(bottom, bottom + kColumns, blank);
   ++revision_;
+}
+
+bool TextScreen::operator==(const TextScreen& other) const {
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      if (!(cell(row, column) == other.cell(row, column))) return false;
+    }
+  }
+  return true;
 }
 
 void TextScreen::lineEnd() {

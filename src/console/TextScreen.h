@@ -62,13 +62,17 @@ class TextScreen {
 
   // Raised by every change of a cell, so a backend can tell whether to redraw.
   std::uint64_t revision() const { return revision_; }
-  bool operator==(const TextScreen& other) const { return cells_ == other.cells_; }
+  bool operator==(const TextScreen& other) const;
 
   // Number format as the screen writes it, e.g. " 5 ", "-3 ".
   static std::string formatNumber(double value);
 
  private:
-  static int index(int row, int column) { return (row - 1) * kColumns + (column - 1); }
+  // Rows 1 to 24 are a ring, so a scroll moves one row of cells, not 24.
+  int index(int row, int column) const {
+    const int physical = row > kScrollRows ? row - 1 : (top_ + row - 1) % kScrollRows;
+    return physical * kColumns + (column - 1);
+  }
   void put(std::uint8_t character);
   void writeCharacter(std::uint8_t character);
   void scrollUp();
@@ -77,6 +81,7 @@ class TextScreen {
   std::array<Cell, kRows * kColumns> cells_{};
   int foreground_ = 7;
   int background_ = 0;
+  int top_ = 0;
   int row_ = 1;
   int column_ = 1;
   std::uint64_t revision_ = 0;

@@ -138,6 +138,18 @@ TEST(TextScreen, ScrollingKeepsRowTwentyFive) {
   EXPECT_EQ(screen.rowText(25).substr(0, 6), "BOTTOM");
 }
 
+TEST(TextScreen, ManyScrollsKeepTheRowsInOrder) {
+  TextScreen screen;
+  for (int line = 1; line <= 50; ++line) screen.printLine("L" + std::to_string(line));
+  for (int row = 1; row <= 23; ++row) {
+    EXPECT_EQ(screen.rowText(row).substr(0, 3), "L" + std::to_string(row + 27)) << row;
+  }
+  EXPECT_EQ(screen.rowText(24), std::string(80, ' '));
+  TextScreen fresh;
+  for (int line = 28; line <= 50; ++line) fresh.printLine("L" + std::to_string(line));
+  EXPECT_TRUE(screen == fresh);
+}
+
 TEST(TextScreen, CellsTakeTheCurrentColours) {
   TextScreen screen;
   screen.setColours(15, 0);
