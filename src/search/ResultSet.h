@@ -28,7 +28,9 @@ class ResultSet {
   }
   // The published count as the count text gives it; 0 before any search.
   std::int64_t previousCount() const { return publishedCount_; }
+  // Entries past the new count are never read again, so they are let go.
   void publish() {
+    entries_.resize(static_cast<std::size_t>(runningCount_));
     publishedCount_ = runningCount_;
     countText_ = " " + std::to_string(runningCount_);
   }

@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/TextScreen.h"
+
+namespace morfeta {
+
+// The entry a found note gets: its position as four digits, a blank, and
+// the text it was examined in.
+std::string foundEntry(std::int64_t position, std::string_view examined);
+
+// Lists a found entry: the number and its blank in 7 on 0, the examined
+// text in 15 on 0 with its own line ends; leaves the colours at 7 on 0.
+void listFoundEntry(TextScreen& screen, std::string_view entry);
+
+// "Records trovati n." with the count from column 25, then one empty line.
+void printCountLine(TextScreen& screen, std::int64_t count);
+
+}  // namespace morfeta
