@@ -1,11 +1,23 @@
 #pragma once
+#include <filesystem>
+
+#include "archive/ArchiveDescriptor.h"
 
 namespace morfeta {
 
 struct Session;
 
-// "FORMAZIONE ARCHIVIO". Writes a new archive or abandons; either way the
-// caller closes all files and reads the descriptor again.
+// "FORMAZIONE ARCHIVIO": asks for the name and the path of a new archive
+// and, once the user confirms, creates it. Whether it created one or was
+// abandoned, the caller then closes all files and reads the descriptor
+// again, which names the archive to use.
 void ArchiveCreation(Session& session);
+
+// Creates the archive `descriptor` describes for the descriptor directory
+// `directory`: checks the name (Failure 64), creates the record file empty
+// if it does not exist (an existing one keeps its contents), and only then
+// replaces the descriptor file. A creation that fails on the way leaves the
+// previous archive as it was.
+void createArchive(const std::filesystem::path& directory, const ArchiveDescriptor& descriptor);
 
 }  // namespace morfeta

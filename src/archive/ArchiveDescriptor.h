@@ -15,7 +15,7 @@ inline constexpr const char* kNewConfigurationMarker = "ConfiguraPIC";
 struct ArchiveDescriptor {
   std::string name;  // at most 8 characters, as stored (may carry trailing blanks)
   std::int64_t noteCount = 0;
-  std::string path;  // as stored, DOS form allowed
+  std::string path;                 // as stored, DOS form allowed
   std::string configurationMarker;  // 12 characters, carried through untouched
 
   bool operator==(const ArchiveDescriptor&) const = default;

@@ -1,84 +1,134 @@
 #include "archive/DescriptorFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
-#include <cstdlib>
+#include <charconv>
+#include <cstdint>
+#include <limits>
 
+#include "archive/ArchivePaths.h"
+#include "archive/PosixFile.h"
 #include "archive/SystemFailure.h"
 #include "console/Failure.h"
 
 namespace morfeta {
 namespace {
 
+// Keeps (number - 1) * 74 within a 64-bit file offset.
+constexpr std::int64_t kLargestCount = std::numeric_limits<std::int64_t>::max() / kRecordLength;
+constexpr std::size_t kMarkerLength = 12;
+// A descriptor is a few dozen bytes; a larger file is not one.
+constexpr std::size_t kLargestDescriptor = 1 << 16;
+
 class DescriptorReader {
  public:
   explicit DescriptorReader(std::string_view bytes) : bytes_(bytes) {}
 
-  // A field: leading blanks skipped, up to a comma or the line end,
-  // trailing blanks dropped; a field opening with a double quote runs to
-  // the next double quote.
+  // Leading blanks skipped, up to a comma or the line end, trailing blanks
+  // dropped; a field opening with a double quote runs to the next double
+  // quote. The rest of the line is passed over.
   std::string field() {
-    if (pos_ >= bytes_.size()) fail();
-    while (pos_ < bytes_.size() && bytes_[pos_] == ' ') ++pos_;
+    if (atEnd()) endedEarly();
+    while (!atEnd() && bytes_[pos_] == ' ') ++pos_;
     std::string value;
-    if (pos_ < bytes_.size() && bytes_[pos_] == '"') {
-      ++pos_;
-      while (pos_ < bytes_.size() && bytes_[pos_] != '"') value += bytes_[pos_++];
-      if (pos_ < bytes_.size()) ++pos_;
-      skipToLineEnd();
-      return value;
+    if (!atEnd() && bytes_[pos_] == '"') {
+      const auto close = bytes_.find('"', ++pos_);
+      const auto end = close == std::string_view::npos ? bytes_.size() : close;
+      value = bytes_.substr(pos_, end - pos_);
+      pos_ = end;
+    } else {
+      const auto end = std::min(bytes_.find_first_of(",\r\n", pos_), bytes_.size());
+      value = bytes_.substr(pos_, end - pos_);
+      pos_ = end;
+      value.erase(value.find_last_not_of(' ') + 1);
     }
-    while (pos_ < bytes_.size() && bytes_[pos_] != ',' && bytes_[pos_] != '\r' &&
-           bytes_[pos_] != '\n') {
-      value += bytes_[pos_++];
-    }
-    while (!value.empty() && value.back() == ' ') value.pop_back();
-    skipToLineEnd();
+    skipLine();
     return value;
   }
 
+  // A whole number of 0 or more, surrounding blanks ignored.
   std::int64_t count() {
     const std::string text = field();
-    std::size_t used = 0;
-    // A count that is not a whole number of 0 or more cannot be trusted.
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
-        text.size() > 18) {
-      fail();
+    std::int64_t value = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const bool whole = !text.empty() && text.front() != '-' && error == std::errc() &&
+                       end == text.data() + text.size();
+    if (!whole || value > kLargestCount) {
+      throw Failure(failures::kInputPastEnd, "descriptor count");
     }
-    const long long value = std::stoll(text, &used);
     return value;
   }
 
   std::string marker() {
-    if (bytes_.size() - pos_ < 12) fail();
-    std::string value(bytes_.substr(pos_, 12));
-    pos_ += 12;
-    return value;
+    if (bytes_.size() - pos_ < kMarkerLength) endedEarly();
+    return std::string(bytes_.substr(pos_, kMarkerLength));
   }
 
  private:
-  [[noreturn]] void fail() { throw Failure(failures::kInputPastEnd, "descriptor read"); }
-  void skipToLineEnd() {
-    while (pos_ < bytes_.size() && bytes_[pos_] != '\r' && bytes_[pos_] != '\n') ++pos_;
-    if (pos_ < bytes_.size() && bytes_[pos_] == '\r') ++pos_;
-    if (pos_ < bytes_.size() && bytes_[pos_] == '\n') ++pos_;
+  bool atEnd() const { return pos_ >= bytes_.size(); }
+  [[noreturn]] void endedEarly() { throw Failure(failures::kInputPastEnd, "descriptor read"); }
+  void skipLine() {
+    while (!atEnd() && bytes_[pos_] != '\r' && bytes_[pos_] != '\n') ++pos_;
+    if (!atEnd() && bytes_[pos_] == '\r') ++pos_;
+    if (!atEnd() && bytes_[pos_] == '\n') ++pos_;
   }
 
   std::string_view bytes_;
   std::size_t pos_ = 0;
 };
 
+std::string readWholeFile(const std::filesystem::path& file) {
+  FileHandle handle(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!handle.isOpen()) {
+    throwSystemFailure(errno, FileOperation::ReadDescriptor, "descriptor open");
+  }
+  std::string bytes;
+  char buffer[4096];
+  while (bytes.size() < kLargestDescriptor) {
+    const ssize_t got = ::read(handle.get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throwSystemFailure(errno, FileOperation::ReadDescriptor, "descriptor read");
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
+// A new file beside `target` that no other writer uses.
+std::filesystem::path createTemporaryBeside(const std::filesystem::path& target, FileHandle& out) {
+  for (unsigned attempt = 0;; ++attempt) {
+    std::filesystem::path temporary = target;
+    temporary += ".new-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    out = FileHandle(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                            static_cast<mode_t>(kNewFileMode)));
+    if (out.isOpen()) return temporary;
+    if (errno != EEXIST || attempt > 100) {
+      throwSystemFailure(errno, FileOperation::WriteDescriptor, "descriptor create");
+    }
+  }
+}
+
+// The new descriptor never grants more than the one it replaces did.
+void keepPermissionsOf(const std::filesystem::path& previous, int fd) {
+  struct stat old {};
+  struct stat fresh {};
+  if (::stat(previous.c_str(), &old) == 0 && ::fstat(fd, &fresh) == 0) {
+    ::fchmod(fd, fresh.st_mode & old.st_mode & 0777);
+  }
+}
+
 }  // namespace
 
 std::string formatDescriptor(const ArchiveDescriptor& descriptor) {
-  std::string text = descriptor.name + "\r\n";
-  text += " " + std::to_string(descriptor.noteCount) + " \r\n";
-  text += descriptor.path + "\r\n";
-  text += descriptor.configurationMarker;
-  return text;
+  std::string marker = descriptor.configurationMarker.substr(0, kMarkerLength);
+  marker.resize(kMarkerLength, ' ');
+  return descriptor.name + "\r\n" + " " + std::to_string(descriptor.noteCount) + " \r\n" +
+         descriptor.path + "\r\n" + marker + "\r\n";
 }
 
 ArchiveDescriptor parseDescriptor(std::string_view bytes) {
@@ -91,46 +141,41 @@ ArchiveDescriptor parseDescriptor(std::string_view bytes) {
   return descriptor;
 }
 
+std::filesystem::path descriptorFilePath(const std::filesystem::path& directory) {
+  return matchIgnoringCase(directory / kDescriptorFileName);
+}
+
 ArchiveDescriptor readDescriptor(const std::filesystem::path& directory) {
-  const std::filesystem::path file = directory / kDescriptorFileName;
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throwSystemFailure(errno, FileOperation::ReadDescriptor, "descriptor open");
-  std::string bytes;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      throwSystemFailure(error, FileOperation::ReadDescriptor, "descriptor read");
-    }
-    if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-    if (bytes.size() > 1 << 20) break;  // a descriptor is a few dozen bytes
-  }
-  ::close(fd);
-  return parseDescriptor(bytes);
+  return parseDescriptor(readWholeFile(descriptorFilePath(directory)));
 }
 
 void writeDescriptor(const std::filesystem::path& directory, const ArchiveDescriptor& descriptor) {
-  const std::filesystem::path file = directory / kDescriptorFileName;
-  const std::string text = formatDescriptor(descriptor);
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throwSystemFailure(errno, FileOperation::WriteDescriptor, "descriptor create");
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      throwSystemFailure(error, FileOperation::WriteDescriptor, "descriptor write");
-    }
-    done += static_cast<std::size_t>(put);
+  const std::filesystem::path target = descriptorFilePath(directory);
+  FileHandle handle;
+  const std::filesystem::path temporary = createTemporaryBeside(target, handle);
+  keepPermissionsOf(target, handle.get());
+
+  const char* site = "descriptor write";
+  int error = writeAll(handle.get(), formatDescriptor(descriptor));
+  if (error == 0 && ::fsync(handle.get()) != 0) {
+    error = errno;
+    site = "descriptor flush";
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    throwSystemFailure(errno, FileOperation::WriteDescriptor, "descriptor flush");
+  if (error == 0) {
+    error = handle.closeReportingError();
+    site = "descriptor close";
+  }
+  if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) {
+    error = errno;
+    site = "descriptor replace";
+  }
+  if (error != 0) {
+    handle.reset();
+    ::unlink(temporary.c_str());
+    throwSystemFailure(error, FileOperation::WriteDescriptor, site);
+  }
+  if (const int syncError = syncDirectory(directory); syncError != 0) {
+    throwSystemFailure(syncError, FileOperation::WriteDescriptor, "descriptor directory flush");
   }
 }
 

@@ -7,15 +7,25 @@
 
 namespace morfeta {
 
-// The four lines as written: name, count in number format, path, marker,
-// each ended by CR LF.
+// The four lines as written: name, count in number format (" 12 "), path,
+// marker, each ended by CR LF. The marker is always written as 12
+// characters, so that it can be read back.
 std::string formatDescriptor(const ArchiveDescriptor& descriptor);
-// Reads the four items; throws Failure 62 when the text ends too early.
+// Reads the four items; lines may end in CR LF or LF alone. Failure 62 when
+// the text ends before the four items or the count is not a whole number of
+// 0 or more.
 ArchiveDescriptor parseDescriptor(std::string_view bytes);
 
-// Reads DESCRIVE.MRF in `directory`; a missing file is Failure 53.
+// The descriptor file of `directory`: DESCRIVE.MRF, or the existing file
+// whose name differs from it only in letter case.
+std::filesystem::path descriptorFilePath(const std::filesystem::path& directory);
+
+// Reads the descriptor file of `directory`; a missing file is Failure 53.
 ArchiveDescriptor readDescriptor(const std::filesystem::path& directory);
-// Replaces DESCRIVE.MRF in `directory` whole.
+// Replaces the descriptor file of `directory` whole. The new text goes to a
+// temporary file beside it, reaches the disk, and then takes the old file's
+// place in one rename: after a crash or a full disk the old descriptor or
+// the new one is there, never a torn one.
 void writeDescriptor(const std::filesystem::path& directory, const ArchiveDescriptor& descriptor);
 
 }  // namespace morfeta

@@ -1,45 +1,56 @@
 #include "archive/RecordFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <utility>
+#include <limits>
 
+#include "archive/ArchiveLock.h"
+#include "archive/ArchivePaths.h"
 #include "archive/SystemFailure.h"
+#include "console/Failure.h"
 
 namespace morfeta {
 namespace {
 
-std::string blankRecord() { return std::string(kNoteWidth, ' ') + "\r\n"; }
+constexpr std::int64_t kLargestNumber = std::numeric_limits<std::int64_t>::max() / kRecordLength;
+
+const std::string& blankRecord() {
+  static const std::string record = std::string(kNoteWidth, ' ') + "\r\n";
+  return record;
+}
+
+off_t recordOffset(std::int64_t number, std::int64_t count, const char* site) {
+  if (number < 1 || count < 0 || number > kLargestNumber - count) {
+    throw Failure(failures::kBadFileNameOrNumber, site);
+  }
+  return static_cast<off_t>((number - 1) * kRecordLength);
+}
+
+bool parentExists(const std::filesystem::path& file) {
+  const std::filesystem::path parent = file.has_parent_path() ? file.parent_path() : ".";
+  struct stat info {};
+  return ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 
 }  // namespace
 
-RecordFile::~RecordFile() { close(); }
-
-RecordFile::RecordFile(RecordFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), file_(std::move(other.file_)) {}
-
-RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
-  if (this != &other) {
-    close();
-    fd_ = std::exchange(other.fd_, -1);
-    file_ = std::move(other.file_);
-  }
-  return *this;
-}
-
-RecordFile RecordFile::open(const std::filesystem::path& file) {
+RecordFile RecordFile::open(const std::filesystem::path& file, RecordFileOptions options) {
   RecordFile records;
-  records.fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (records.fd_ < 0) throwSystemFailure(errno, FileOperation::OpenRecordFile, "record file open");
   records.file_ = file;
+  const int flags = O_RDWR | O_CLOEXEC | (options.createIfMissing ? O_CREAT : 0);
+  records.handle_ = FileHandle(::open(file.c_str(), flags, static_cast<mode_t>(kNewFileMode)));
+  if (!records.isOpen()) {
+    const int error = errno;
+    if (error == ENOENT && !options.createIfMissing && parentExists(file)) {
+      throw Failure(failures::kPathFileAccessError, "record file missing");
+    }
+    throwSystemFailure(error, FileOperation::OpenRecordFile, "record file open");
+  }
+  if (options.lock) lockExclusively(records.handle_.get(), "record file lock");
   return records;
-}
-
-void RecordFile::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
 }
 
 std::string RecordFile::read(std::int64_t number) const {
@@ -49,13 +60,14 @@ std::string RecordFile::read(std::int64_t number) const {
 }
 
 void RecordFile::readBlock(std::int64_t first, std::int64_t count, std::string& out) const {
+  const off_t offset = recordOffset(first, count, "record read");
+  if (count == 0) return;
   const std::size_t start = out.size();
   const auto bytes = static_cast<std::size_t>(count) * kRecordLength;
   out.resize(start + bytes);
   std::size_t done = 0;
-  const off_t offset = static_cast<off_t>(first - 1) * kRecordLength;
   while (done < bytes) {
-    const ssize_t got = ::pread(fd_, out.data() + start + done, bytes - done,
+    const ssize_t got = ::pread(handle_.get(), out.data() + start + done, bytes - done,
                                 offset + static_cast<off_t>(done));
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -64,7 +76,6 @@ void RecordFile::readBlock(std::int64_t first, std::int64_t count, std::string& 
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
   }
-  // Records cut short by the end of the file read as blank notes.
   const std::size_t whole = done / kRecordLength * kRecordLength;
   for (std::size_t at = whole; at < bytes; at += kRecordLength) {
     out.replace(start + at, kRecordLength, blankRecord());
@@ -72,28 +83,33 @@ void RecordFile::readBlock(std::int64_t first, std::int64_t count, std::string& 
 }
 
 void RecordFile::write(std::int64_t number, std::string_view text) {
+  const off_t offset = recordOffset(number, 1, "record write");
   std::string record(text.substr(0, kNoteWidth));
   record.resize(kNoteWidth, ' ');
   record += "\r\n";
-  const off_t offset = static_cast<off_t>(number - 1) * kRecordLength;
-  std::size_t done = 0;
-  while (done < record.size()) {
-    const ssize_t put = ::pwrite(fd_, record.data() + done, record.size() - done,
-                                 offset + static_cast<off_t>(done));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      throwSystemFailure(errno, FileOperation::WriteRecord, "record write");
-    }
-    done += static_cast<std::size_t>(put);
+
+  struct stat before {};
+  if (::fstat(handle_.get(), &before) != 0) {
+    throwSystemFailure(errno, FileOperation::WriteRecord, "record write");
   }
-  if (::fdatasync(fd_) != 0) throwSystemFailure(errno, FileOperation::WriteRecord, "record flush");
+  const char* site = "record write";
+  int error = writeAll(handle_.get(), record, offset);
+  if (error == 0 && ::fdatasync(handle_.get()) != 0) {
+    error = errno;
+    site = "record flush";
+  }
+  if (error != 0) {
+    // A half-written record beyond the old end would read as a torn note.
+    if (offset >= before.st_size) {
+      [[maybe_unused]] const int ignored = ::ftruncate(handle_.get(), before.st_size);
+    }
+    throwSystemFailure(error, FileOperation::WriteRecord, site);
+  }
 }
 
 std::filesystem::path recordFilePath(const std::filesystem::path& directory,
                                      const ArchiveDescriptor& descriptor) {
-  std::string name = descriptor.name;
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  return directory / (descriptor.path + name + kRecordFileExtension);
+  return matchIgnoringCase(hostRecordFile(directory, descriptor.path, descriptor.name));
 }
 
 }  // namespace morfeta

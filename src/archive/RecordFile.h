@@ -5,44 +5,54 @@
 #include <string_view>
 
 #include "archive/ArchiveDescriptor.h"
+#include "archive/PosixFile.h"
 
 namespace morfeta {
 
-// The record file: 74-byte records numbered from 1; there is no header.
+// What opening a record file does about a file that is not there, and
+// whether the open keeps other runs off it.
+struct RecordFileOptions {
+  // A missing file is created empty; otherwise it is Failure 75 (the
+  // descriptor counts notes that no file holds).
+  bool createIfMissing = true;
+  // An exclusive advisory lock for as long as the file is open; Failure 70
+  // when another run holds it.
+  bool lock = false;
+};
+
+// The record file: 74-byte records numbered from 1; there is no header and
+// no record 0. Opened for reading and writing, never truncated.
 class RecordFile {
  public:
   RecordFile() = default;
-  ~RecordFile();
-  RecordFile(RecordFile&& other) noexcept;
-  RecordFile& operator=(RecordFile&& other) noexcept;
-  RecordFile(const RecordFile&) = delete;
-  RecordFile& operator=(const RecordFile&) = delete;
 
-  // Opens `file` for reading and writing, creating it empty when it does
-  // not exist; never truncates.
-  static RecordFile open(const std::filesystem::path& file);
+  // Opens `file` as it is named (see recordFilePath for the name).
+  static RecordFile open(const std::filesystem::path& file, RecordFileOptions options = {});
 
-  bool isOpen() const { return fd_ >= 0; }
-  void close();
+  bool isOpen() const { return handle_.isOpen(); }
+  void close() { handle_.reset(); }
   const std::filesystem::path& file() const { return file_; }
 
-  // The 74 bytes of record `number`; a record short of 74 bytes reads as
-  // a blank note.
+  // The 74 bytes of record `number`; a record that the file holds only in
+  // part, or not at all, reads as a blank note.
   std::string read(std::int64_t number) const;
   // Records first .. first + count - 1 appended to `out`, 74 bytes each,
   // in one positioned read (for scans).
   void readBlock(std::int64_t first, std::int64_t count, std::string& out) const;
-  // Writes the 72 characters of `text` (padded or cut) and CR LF as record
-  // `number`, and flushes it to the disk.
+  // Writes the 72 characters of `text` (padded with blanks or cut) and CR LF
+  // as record `number`, and flushes it to the disk before returning. A
+  // record that fails to be written past the old end of the file leaves the
+  // file as it was.
   void write(std::int64_t number, std::string_view text);
 
  private:
-  int fd_ = -1;
+  FileHandle handle_;
   std::filesystem::path file_;
 };
 
-// The record file named by a descriptor: path, name without trailing
-// blanks, ".MRF", under `directory`.
+// The record file named by a descriptor whose file lives in `directory`:
+// path, name without its blanks, ".MRF", mapped to this system's names as
+// ArchivePaths.h tells.
 std::filesystem::path recordFilePath(const std::filesystem::path& directory,
                                      const ArchiveDescriptor& descriptor);
 

@@ -21,7 +21,7 @@ int failureNumberForErrno(int error, FileOperation operation) {
     case EPERM:
     case EROFS:
     case ETXTBSY:
-    case EWOULDBLOCK:
+    case EWOULDBLOCK:  // the archive is locked by another run
       return kPermissionDenied;
     case EMFILE:
     case ENFILE:
@@ -37,11 +37,13 @@ int failureNumberForErrno(int error, FileOperation operation) {
     case ENXIO:
     case ENODEV:
     case ENOMEDIUM:
+    case ESTALE:
       return kDiskNotReady;
-    case EISDIR:
-    case ELOOP:
-      return kPathFileAccessError;
-    default:
+    case EMEDIUMTYPE:
+      return kDiskMediaError;
+    case EBADF:
+      return kBadFileNameOrNumber;
+    default:  // EISDIR, ELOOP and the rest
       return kPathFileAccessError;
   }
 }

@@ -4,8 +4,17 @@
 namespace morfeta {
 
 // Where an operating-system error happened decides some failure numbers:
-// a missing file is "not found" only where the descriptor is read.
-enum class FileOperation { ReadDescriptor, WriteDescriptor, OpenRecordFile, ReadRecord, WriteRecord };
+// a missing file is "not found" only where the descriptor is read, since
+// that one failure leads to the missing-archive dialogue; anywhere else a
+// missing entry is a missing directory on the archive's path.
+enum class FileOperation {
+  ReadDescriptor,
+  WriteDescriptor,
+  OpenRecordFile,
+  ReadRecord,
+  WriteRecord,
+  LockArchive,
+};
 
 // The failure number for `error` (an errno value) met during `operation`.
 int failureNumberForErrno(int error, FileOperation operation);

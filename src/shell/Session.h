@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "archive/ArchiveDescriptor.h"
+#include "archive/ArchiveLock.h"
 #include "archive/RecordFile.h"
 #include "console/Console.h"
 #include "console/PrinterPort.h"
@@ -27,6 +28,7 @@ struct Session {
 
   ArchiveDescriptor descriptor;
   RecordFile records;
+  ArchiveLock archiveLock;  // held while the archive is open
   MenuSettings menu;
   Answer answer;
   ResultSet results;

@@ -1,0 +1,28 @@
+#include "archive/ArchiveLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <cerrno>
+
+#include "archive/SystemFailure.h"
+
+namespace morfeta {
+
+bool lockExclusively(int fd, const char* site) {
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EBADF) return false;
+    throwSystemFailure(errno, FileOperation::LockArchive, site);
+  }
+  return true;
+}
+
+void ArchiveLock::acquire(const std::filesystem::path& directory) {
+  if (held()) return;
+  FileHandle handle(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!handle.isOpen()) throwSystemFailure(errno, FileOperation::LockArchive, "archive lock open");
+  if (lockExclusively(handle.get(), "archive lock")) handle_ = std::move(handle);
+}
+
+}  // namespace morfeta

@@ -1,0 +1,32 @@
+#pragma once
+#include <filesystem>
+
+#include "archive/PosixFile.h"
+
+namespace morfeta {
+
+// Keeps a second run of the program off an archive while this one has it
+// open. The lock is taken on the descriptor's directory rather than on the
+// descriptor file, because every rewrite of the descriptor replaces that
+// file by a new one (a lock on the old file would no longer guard the new
+// one). It is an advisory lock per open file description: a second open in
+// the same process is refused too.
+class ArchiveLock {
+ public:
+  // Takes the lock on `directory` unless this object holds it already.
+  // Failure 70 when another holder has it. On file systems without locks
+  // the archive is used unlocked.
+  void acquire(const std::filesystem::path& directory);
+  void release() { handle_.reset(); }
+  bool held() const { return handle_.isOpen(); }
+
+ private:
+  FileHandle handle_;
+};
+
+// Takes an exclusive advisory lock on `fd` without waiting; Failure 70
+// (site `site`) when someone else holds it. Returns false when the file
+// system offers no locks.
+bool lockExclusively(int fd, const char* site);
+
+}  // namespace morfeta

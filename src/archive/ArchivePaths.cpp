@@ -1,0 +1,96 @@
+#include "archive/ArchivePaths.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "console/Cp437.h"
+#include "console/Failure.h"
+
+namespace morfeta {
+namespace {
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return lowerAscii(x) == lowerAscii(y);
+         });
+}
+
+bool hasDriveLetter(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':' &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+std::filesystem::path absoluteOf(const std::filesystem::path& file) {
+  std::error_code error;
+  std::filesystem::path result = std::filesystem::weakly_canonical(file, error);
+  return error ? std::filesystem::absolute(file, error).lexically_normal() : result;
+}
+
+}  // namespace
+
+bool entryExists(const std::filesystem::path& file) {
+  std::error_code error;
+  return std::filesystem::symlink_status(file, error).type() !=
+         std::filesystem::file_type::not_found;
+}
+
+std::string trimmedArchiveName(std::string_view name) {
+  const auto first = name.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const auto last = name.find_last_not_of(' ');
+  return std::string(name.substr(first, last - first + 1));
+}
+
+std::filesystem::path hostRecordFile(const std::filesystem::path& descriptorDirectory,
+                                     std::string_view storedPath, std::string_view name) {
+  const std::string fileName = trimmedArchiveName(name) + kRecordFileExtension;
+  std::string path(storedPath);
+  if (hasDriveLetter(path) || (!path.empty() && path.front() == '\\')) {
+    const std::string rest = hasDriveLetter(path) ? path.substr(2) : path;
+    const auto separator = rest.find_last_of("\\/");
+    const std::string prefix = separator == std::string::npos ? rest : rest.substr(separator + 1);
+    return descriptorDirectory / cp437ToUtf8Text(prefix + fileName);
+  }
+  std::replace(path.begin(), path.end(), '\\', '/');
+  const std::filesystem::path combined = cp437ToUtf8Text(path + fileName);
+  return combined.is_absolute() ? combined : descriptorDirectory / combined;
+}
+
+std::filesystem::path matchIgnoringCase(const std::filesystem::path& file) {
+  if (entryExists(file)) return file;
+  const std::filesystem::path directory =
+      file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  const std::string wanted = file.filename().string();
+  std::string best;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(directory, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string candidate = entry->path().filename().string();
+    if (equalIgnoringCase(candidate, wanted) && (best.empty() || candidate < best)) {
+      best = candidate;
+    }
+  }
+  return best.empty() ? file : file.parent_path() / best;
+}
+
+void checkArchiveName(const std::filesystem::path& descriptorDirectory,
+                      const ArchiveDescriptor& descriptor) {
+  const std::string name = trimmedArchiveName(descriptor.name);
+  const bool unusable =
+      name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos;
+  if (unusable) throw Failure(failures::kBadFileName, "archive name");
+
+  const std::filesystem::path records =
+      hostRecordFile(descriptorDirectory, descriptor.path, descriptor.name);
+  const std::filesystem::path descriptorFile = descriptorDirectory / kDescriptorFileName;
+  std::error_code error;
+  const bool sameFile = std::filesystem::equivalent(matchIgnoringCase(records),
+                                                    matchIgnoringCase(descriptorFile), error) ||
+                        (equalIgnoringCase(records.filename().string(), kDescriptorFileName) &&
+                         absoluteOf(records.parent_path()) == absoluteOf(descriptorDirectory));
+  if (sameFile) throw Failure(failures::kBadFileName, "archive name");
+}
+
+}  // namespace morfeta

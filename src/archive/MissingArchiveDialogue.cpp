@@ -1,0 +1,31 @@
+#include "archive/MissingArchiveDialogue.h"
+
+#include "shell/Session.h"
+#include "shell/widgets/YesNoPrompt.h"
+
+namespace morfeta {
+namespace {
+
+constexpr double kMessageSeconds = 1.0;
+
+}  // namespace
+
+void showMissingArchive(Session& session) {
+  TextScreen& screen = session.screen();
+  screen.clear();
+  screen.locate(1, 29);
+  screen.printText("Manca l'archivio !");
+  session.records.close();
+  session.console.pause(kMessageSeconds);
+}
+
+MissingArchiveChoice MissingArchiveDialogue(Session& session) {
+  TextScreen& screen = session.screen();
+  screen.clear();
+  screen.locate(2, 29);
+  screen.printText("Creo un nuovo archivio ? ");
+  StrictYesNoPrompt(session.console, session.answer);
+  return session.answer.text == "S" ? MissingArchiveChoice::Create : MissingArchiveChoice::Retry;
+}
+
+}  // namespace morfeta

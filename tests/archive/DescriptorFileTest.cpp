@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "FileSystemFaults.h"
+#include "archive/DescriptorFile.h"
+#include "console/Failure.h"
+#include "support/SessionFixture.h"
+
+namespace morfeta {
+namespace {
+
+using testing::ScratchDirectory;
+
+int failureOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Failure& failure) {
+    return failure.number();
+  }
+  return 0;
+}
+
+TEST(DescriptorFormat, FreshArchiveIsFourCrLfLines) {
+  const ArchiveDescriptor fresh{"LIBRI   ", 0, "A:\\", "ConfiguraPIC"};
+  EXPECT_EQ(formatDescriptor(fresh), "LIBRI   \r\n 0 \r\nA:\\\r\nConfiguraPIC\r\n");
+  const ArchiveDescriptor grown{"LIBRI", 13, "", "ConfiguraPIC"};
+  EXPECT_EQ(formatDescriptor(grown), "LIBRI\r\n 13 \r\n\r\nConfiguraPIC\r\n");
+}
+
+TEST(DescriptorFormat, MarkerIsAlwaysWrittenAsTwelveCharacters) {
+  EXPECT_EQ(formatDescriptor({"A", 1, "", "short"}), "A\r\n 1 \r\n\r\nshort       \r\n");
+  EXPECT_EQ(formatDescriptor({"A", 1, "", "much too long marker"}),
+            "A\r\n 1 \r\n\r\nmuch too lon\r\n");
+}
+
+TEST(DescriptorFormat, RoundTripKeepsEveryField) {
+  const ArchiveDescriptor cases[] = {
+      {"LIBRI", 0, "", "ConfiguraPIC"},
+      {"DISCHI", 32767, "C:\\ARCHIVI\\", "ConfiguraPIC"},
+      {"X", 4000000000LL, "/home/u/dati/", "\x01\x02 any bytes"},
+      {"ACCENT\x85", 7, "dati/citt\x85/", "ConfiguraPIC"},
+  };
+  for (const auto& descriptor : cases) {
+    EXPECT_EQ(parseDescriptor(formatDescriptor(descriptor)), descriptor) << descriptor.name;
+  }
+}
+
+struct ParseCase {
+  const char* title;
+  std::string bytes;
+  ArchiveDescriptor expected;
+};
+
+TEST(DescriptorParse, ReadsTheFourItems) {
+  const ParseCase cases[] = {
+      {"as created",
+       "LIBRI   \r\n 0 \r\nA:\\\r\nConfiguraPIC\r\n",
+       {"LIBRI", 0, "A:\\", "ConfiguraPIC"}},
+      {"count twelve", "LIBRI\r\n 12 \r\n\r\nConfiguraPIC\r\n", {"LIBRI", 12, "", "ConfiguraPIC"}},
+      {"line feeds only",
+       "LIBRI\n 12 \nC:\\X\\\nConfiguraPIC\n",
+       {"LIBRI", 12, "C:\\X\\", "ConfiguraPIC"}},
+      {"marker without line end", "A\r\n 3 \r\n\r\nConfiguraPIC", {"A", 3, "", "ConfiguraPIC"}},
+      {"other marker carried", "A\r\n 3 \r\n\r\nXYZ 12345 ab", {"A", 3, "", "XYZ 12345 ab"}},
+      {"marker is the next 12 bytes",
+       "A\r\n 3 \r\n\r\nab\r\ncdefghijkl",
+       {"A", 3, "", "ab\r\ncdefghij"}},
+      {"blanks around the name",
+       "   LIBRI   \r\n 1 \r\n\r\nConfiguraPIC",
+       {"LIBRI", 1, "", "ConfiguraPIC"}},
+      {"comma ends a field",
+       "LIBRI,X\r\n 1 \r\nA:\\,B\r\nConfiguraPIC",
+       {"LIBRI", 1, "A:\\", "ConfiguraPIC"}},
+      {"quoted field",
+       "\"LI, BRI\"\r\n 1 \r\n\r\nConfiguraPIC",
+       {"LI, BRI", 1, "", "ConfiguraPIC"}},
+      {"leading zeros", "A\r\n 007 \r\n\r\nConfiguraPIC", {"A", 7, "", "ConfiguraPIC"}},
+      {"trailing bytes ignored",
+       "A\r\n 1 \r\n\r\nConfiguraPIC\r\nmore",
+       {"A", 1, "", "ConfiguraPIC"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    EXPECT_EQ(parseDescriptor(c.bytes), c.expected);
+  }
+}
+
+TEST(DescriptorParse, TooShortOrBadCountIsInputPastEnd) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"empty file", ""},
+      {"name only", "LIBRI\r\n"},
+      {"no path line", "LIBRI\r\n 0 \r\n"},
+      {"marker cut short", "LIBRI\r\n 0 \r\n\r\nConfigura"},
+      {"eleven marker bytes", "LIBRI\r\n 0 \r\n\r\nConfiguraPI"},
+      {"empty count", "LIBRI\r\n\r\n\r\nConfiguraPIC"},
+      {"negative count", "LIBRI\r\n-1 \r\n\r\nConfiguraPIC"},
+      {"fractional count", "LIBRI\r\n 1.5 \r\n\r\nConfiguraPIC"},
+      {"letters in count", "LIBRI\r\n 12AB \r\n\r\nConfiguraPIC"},
+      {"signed count", "LIBRI\r\n +3 \r\n\r\nConfiguraPIC"},
+      {"count past any file", "LIBRI\r\n 99999999999999999999 \r\n\r\nConfiguraPIC"},
+  };
+  for (const auto& [title, bytes] : cases) {
+    SCOPED_TRACE(title);
+    EXPECT_EQ(failureOf([&] { parseDescriptor(bytes); }), failures::kInputPastEnd);
+  }
+}
+
+TEST(DescriptorFile, MissingFileIsFileNotFound) {
+  ScratchDirectory scratch;
+  EXPECT_EQ(failureOf([&] { readDescriptor(scratch.path()); }), failures::kFileNotFound);
+}
+
+TEST(DescriptorFile, WriteReplacesTheFileAndLeavesNothingElse) {
+  ScratchDirectory scratch;
+  scratch.writeFile("DESCRIVE.MRF", "OLD\r\n 5 \r\n\r\nConfiguraPIC\r\n");
+  const ArchiveDescriptor fresh{"NUOVO   ", 0, "", "ConfiguraPIC"};
+  writeDescriptor(scratch.path(), fresh);
+  EXPECT_EQ(scratch.readFile("DESCRIVE.MRF"), "NUOVO   \r\n 0 \r\n\r\nConfiguraPIC\r\n");
+  EXPECT_EQ(readDescriptor(scratch.path()).name, "NUOVO");
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(DescriptorFile, LowerCaseDescriptorIsReadAndRewrittenInPlace) {
+  ScratchDirectory scratch;
+  scratch.writeFile("descrive.mrf", "LIBRI\r\n 2 \r\n\r\nConfiguraPIC\r\n");
+  EXPECT_EQ(readDescriptor(scratch.path()).noteCount, 2);
+  writeDescriptor(scratch.path(), {"LIBRI", 3, "", "ConfiguraPIC"});
+  EXPECT_EQ(scratch.readFile("descrive.mrf"), "LIBRI\r\n 3 \r\n\r\nConfiguraPIC\r\n");
+  EXPECT_FALSE(std::filesystem::exists(scratch.path() / "DESCRIVE.MRF"));
+}
+
+TEST(DescriptorFile, CreatedWithTheUmaskAndNeverWiderThanBefore) {
+  ScratchDirectory scratch;
+  const mode_t previous = ::umask(022);
+  writeDescriptor(scratch.path(), {"A", 0, "", "ConfiguraPIC"});
+  struct stat info {};
+  ASSERT_EQ(::stat((scratch.path() / "DESCRIVE.MRF").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+
+  ::chmod((scratch.path() / "DESCRIVE.MRF").c_str(), 0600);
+  writeDescriptor(scratch.path(), {"A", 1, "", "ConfiguraPIC"});
+  ASSERT_EQ(::stat((scratch.path() / "DESCRIVE.MRF").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  ::umask(previous);
+}
+
+TEST(DescriptorFile, FailedWriteKeepsTheOldDescriptorWhole) {
+  ScratchDirectory scratch;
+  const std::string old = "OLD\r\n 5 \r\n\r\nConfiguraPIC\r\n";
+  scratch.writeFile("DESCRIVE.MRF", old);
+  {
+    testing::FileSizeLimit limit(10);
+    EXPECT_EQ(failureOf([&] {
+                writeDescriptor(scratch.path(), {"NUOVO   ", 0, "", "ConfiguraPIC"});
+              }),
+              failures::kDiskFull);
+  }
+  EXPECT_EQ(scratch.readFile("DESCRIVE.MRF"), old);
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1) << "no temporary file left behind";
+}
+
+}  // namespace
+}  // namespace morfeta
