@@ -1,6 +1,14 @@
 #include "console/PrinterPort.h"
 
 namespace morfeta {
+namespace {
+
+constexpr int kPrinterColumns = 80;
+
+// Control codes move the head or the paper; they take no column.
+bool printable(char c) { return static_cast<unsigned char>(c) >= 32; }
+
+}  // namespace
 
 void PrinterPort::beginJob() {
   if (jobOpen_) return;
@@ -26,11 +34,9 @@ void PrinterPort::printText(std::string_view text) {
     } else if (c == '\n') {
       out += '\n';
       column_ = 0;
-    } else if (c == '\f') {
-      out += '\f';
     } else {
       out += c;
-      if (++column_ == 80) {
+      if (printable(c) && ++column_ == kPrinterColumns) {
         out += "\r\n";
         column_ = 0;
       }

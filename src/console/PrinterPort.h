@@ -20,7 +20,10 @@ class PrinterSink {
 // Keeps every job in memory; for tests.
 class MemoryPrinterSink final : public PrinterSink {
  public:
-  void beginJob() override { jobs_.emplace_back(); open_ = true; }
+  void beginJob() override {
+    jobs_.emplace_back();
+    open_ = true;
+  }
   void write(std::string_view bytes) override {
     if (!open_) beginJob();
     jobs_.back().append(bytes);
