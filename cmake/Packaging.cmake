@@ -1,0 +1,24 @@
+# `cpack -G DEB` in the build directory makes morfeta_<version>_<arch>.deb.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME morfeta)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Morfeta developers")
+set(CPACK_PACKAGE_CONTACT "Morfeta developers <morfeta@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "personal archive of one-line notes with approximate search")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Morfeta is a full-screen terminal program (80 x 25, Italian texts) that keeps\n\
+ an archive of one-line notes on books, records, cassettes or magazine\n\
+ articles and finds them again with -AND-, -OR-, NOT- and the approximate\n\
+ ALM- match, which also finds misspelt words. A trial archive of notes on old\n\
+ computing magazines is installed under /usr/share/morfeta.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Printing goes through the spooler's lp command; without it Morfeta still runs.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_SOURCE_GENERATOR "")
+include(CPack)

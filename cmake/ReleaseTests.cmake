@@ -1,0 +1,21 @@
+# Checks of the shipped files: the trial archive answers the help page's
+# example searches, it is what its generator makes of the note list, and the
+# man page formats without warnings.
+
+file(GLOB morfeta_example_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/examples/*.cpp)
+if(morfeta_example_tests)
+  add_executable(examples_tests ${morfeta_example_tests})
+  target_link_libraries(examples_tests PRIVATE morfeta_shell morfeta_search morfeta_test_support
+                                               GTest::gtest_main)
+  target_compile_definitions(examples_tests
+                             PRIVATE MORFETA_TRIAL_DIR="${PROJECT_SOURCE_DIR}/examples")
+  gtest_discover_tests(examples_tests DISCOVERY_TIMEOUT 30)
+endif()
+
+find_program(GROFF_PROGRAM groff)
+if(GROFF_PROGRAM)
+  add_test(NAME ManPage.FormatsWithoutWarnings
+           COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF_PROGRAM}
+                   -DPAGE=${PROJECT_SOURCE_DIR}/docs/morfeta.1
+                   -P ${PROJECT_SOURCE_DIR}/cmake/CheckManPage.cmake)
+endif()
