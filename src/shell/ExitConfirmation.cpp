@@ -1,0 +1,34 @@
+#include "shell/ExitConfirmation.h"
+
+#include "archive/Archive.h"
+#include "shell/Session.h"
+#include "shell/widgets/BoxMenu.h"
+
+namespace morfeta {
+
+bool ExitConfirmation(Session& session) {
+  MenuSettings& menu = session.menu;
+  menu.boxColour = 5;
+  menu.entryCount = 2;
+  menu.boxWidth = 20;
+  menu.captions[1] = "Resta";
+  menu.helpLines[1] = "Ritorna al Menu SENZA abbandonare il programma";
+  menu.captions[2] = "Confermo";
+  menu.helpLines[2] = "E' confermata l'intenzione di abbandonare il programma";
+
+  TextScreen& screen = session.screen();
+  screen.locate(18, 51);
+  BoxMenu(session.console, menu, session.answer);
+  if (menu.choice != 2) return false;
+
+  closeArchive(session);
+  screen.setColours(7, 0);
+  menu.screenWidth = 80;
+  screen.clear();
+  screen.locate(7, 15);
+  screen.printLine(kGoodbye);
+  screen.lineEnd();
+  return true;
+}
+
+}  // namespace morfeta

@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "console/Failure.h"
+#include "console/TextScreen.h"
+
+namespace morfeta {
+
+// The final report of a fatal failure, written at the cursor in the current
+// colours: the failure number and the line number 0 in the first two print
+// zones, then the text, the module and the code location. Gives the two
+// lines as written (code page 437), so they can be shown again once the
+// screen is gone.
+std::vector<std::string> FailureReport(TextScreen& screen, const Failure& failure);
+
+}  // namespace morfeta
