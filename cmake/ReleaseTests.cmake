@@ -12,6 +12,14 @@ if(morfeta_example_tests)
   gtest_discover_tests(examples_tests DISCOVERY_TIMEOUT 30)
 endif()
 
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+  add_test(NAME TrialArchive.RegeneratesByteIdentically
+           COMMAND ${CMAKE_COMMAND} -DPYTHON=${Python3_EXECUTABLE}
+                   -DSOURCE=${PROJECT_SOURCE_DIR} -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/trial-regen
+                   -P ${PROJECT_SOURCE_DIR}/cmake/CheckTrialArchive.cmake)
+endif()
+
 find_program(GROFF_PROGRAM groff)
 if(GROFF_PROGRAM)
   add_test(NAME ManPage.FormatsWithoutWarnings
