@@ -2,6 +2,9 @@
 # example searches, it is what its generator makes of the note list, and the
 # man page formats without warnings.
 
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
 file(GLOB morfeta_example_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/examples/*.cpp)
 if(morfeta_example_tests)
   add_executable(examples_tests ${morfeta_example_tests})
