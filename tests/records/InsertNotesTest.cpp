@@ -13,7 +13,7 @@ namespace {
 using testing::storedRecord;
 
 std::string descriptorBytes(std::int64_t count) {
-  return "PROVA\r\n " + std::to_string(count) + " \r\n\r\nConfiguraPIC";
+  return "PROVA\r\n " + std::to_string(count) + " \r\n\r\nConfiguraPIC\r\n";
 }
 
 // A screen row as text, the given columns (from 1) of it.
