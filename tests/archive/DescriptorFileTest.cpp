@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "ArchiveTestHelpers.h"
 #include "FileSystemFaults.h"
 #include "archive/DescriptorFile.h"
 #include "console/Failure.h"
@@ -11,16 +12,8 @@
 namespace morfeta {
 namespace {
 
+using testing::failureOf;
 using testing::ScratchDirectory;
-
-int failureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure.number();
-  }
-  return 0;
-}
 
 TEST(DescriptorFormat, FreshArchiveIsFourCrLfLines) {
   const ArchiveDescriptor fresh{"LIBRI   ", 0, "A:\\", "ConfiguraPIC"};

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "ArchiveTestHelpers.h"
+#include "FileSystemFaults.h"
+#include "archive/RecordFile.h"
+#include "console/Failure.h"
+#include "support/SessionFixture.h"
+
+namespace morfeta {
+namespace {
+
+using testing::failureOf;
+using testing::ScratchDirectory;
+using testing::storedRecord;
+
+std::string blank() { return storedRecord(""); }
+
+TEST(RecordFile, RecordNumberNSitsAtByte74TimesNMinusOne) {
+  ScratchDirectory scratch;
+  RecordFile records = RecordFile::open(scratch.path() / "LIBRI.MRF");
+  records.write(3, "terzo");
+  records.write(1, "primo");
+  const std::string bytes = scratch.readFile("LIBRI.MRF");
+  ASSERT_EQ(bytes.size(), 3u * 74);
+  EXPECT_EQ(bytes.substr(0, 74), storedRecord("primo"));
+  EXPECT_EQ(bytes.substr(148, 74), storedRecord("terzo"));
+  EXPECT_EQ(records.read(3), storedRecord("terzo"));
+  EXPECT_EQ(records.read(2), std::string(74, '\0')) << "a hole reads as the file holds it";
+}
+
+TEST(RecordFile, WritePadsOrCutsTheTextTo72) {
+  ScratchDirectory scratch;
+  RecordFile records = RecordFile::open(scratch.path() / "LIBRI.MRF");
+  records.write(1, std::string(80, 'A'));
+  records.write(2, "");
+  EXPECT_EQ(records.read(1), std::string(72, 'A') + "\r\n");
+  EXPECT_EQ(records.read(2), blank());
+}
+
+TEST(RecordFile, RecordsPastTheEndOrCutShortReadAsBlankNotes) {
+  ScratchDirectory scratch;
+  scratch.writeFile("LIBRI.MRF", storedRecord("UNO") + "DUE parziale");
+  RecordFile records = RecordFile::open(scratch.path() / "LIBRI.MRF");
+  EXPECT_EQ(records.read(1), storedRecord("UNO"));
+  EXPECT_EQ(records.read(2), blank());
+  EXPECT_EQ(records.read(50), blank());
+  std::string block;
+  records.readBlock(1, 3, block);
+  EXPECT_EQ(block, storedRecord("UNO") + blank() + blank());
+}
+
+TEST(RecordFile, OpeningNeverTruncatesAndCreatesOnlyWhenAllowed) {
+  ScratchDirectory scratch;
+  scratch.writeFile("LIBRI.MRF", storedRecord("UNO") + storedRecord("DUE"));
+  RecordFile::open(scratch.path() / "LIBRI.MRF").close();
+  EXPECT_EQ(scratch.readFile("LIBRI.MRF").size(), 148u);
+
+  RecordFileOptions mustExist;
+  mustExist.createIfMissing = false;
+  EXPECT_EQ(failureOf([&] { RecordFile::open(scratch.path() / "ALTRO.MRF", mustExist); }),
+            failures::kPathFileAccessError);
+  EXPECT_FALSE(std::filesystem::exists(scratch.path() / "ALTRO.MRF"));
+  EXPECT_EQ(failureOf([&] { RecordFile::open(scratch.path() / "no" / "ALTRO.MRF", mustExist); }),
+            failures::kPathNotFound);
+  EXPECT_EQ(failureOf([&] { RecordFile::open(scratch.path() / "no" / "ALTRO.MRF"); }),
+            failures::kPathNotFound);
+  RecordFile::open(scratch.path() / "ALTRO.MRF").close();
+  EXPECT_EQ(scratch.readFile("ALTRO.MRF"), "");
+}
+
+TEST(RecordFile, NumbersBelowOneOrPastAnyFileAreRefused) {
+  ScratchDirectory scratch;
+  RecordFile records = RecordFile::open(scratch.path() / "LIBRI.MRF");
+  for (const std::int64_t number : {std::int64_t{0}, std::int64_t{-1}, INT64_MAX / 2}) {
+    EXPECT_EQ(failureOf([&] { records.read(number); }), failures::kBadFileNameOrNumber);
+    EXPECT_EQ(failureOf([&] { records.write(number, "X"); }), failures::kBadFileNameOrNumber);
+  }
+  EXPECT_EQ(scratch.readFile("LIBRI.MRF"), "");
+}
+
+TEST(RecordFile, SecondLockedOpenOfTheSameFileIsRefused) {
+  ScratchDirectory scratch;
+  RecordFileOptions locked;
+  locked.lock = true;
+  RecordFile first = RecordFile::open(scratch.path() / "LIBRI.MRF", locked);
+  EXPECT_EQ(failureOf([&] { RecordFile::open(scratch.path() / "LIBRI.MRF", locked); }),
+            failures::kPermissionDenied);
+  first.close();
+  EXPECT_EQ(failureOf([&] { RecordFile::open(scratch.path() / "LIBRI.MRF", locked); }), 0);
+}
+
+TEST(RecordFile, FullDiskIsDiskFullAndLeavesNoHalfRecord) {
+  ScratchDirectory scratch;
+  scratch.writeFile("LIBRI.MRF", storedRecord("UNO"));
+  RecordFile records = RecordFile::open(scratch.path() / "LIBRI.MRF");
+  {
+    testing::FileSizeLimit limit(100);  // room for one record and a part of the next
+    EXPECT_EQ(failureOf([&] { records.write(2, "DUE"); }), failures::kDiskFull);
+  }
+  EXPECT_EQ(scratch.readFile("LIBRI.MRF"), storedRecord("UNO"));
+
+  // A device that is always full.
+  std::filesystem::create_symlink("/dev/full", scratch.path() / "PIENO.MRF");
+  RecordFile full = RecordFile::open(scratch.path() / "PIENO.MRF");
+  EXPECT_EQ(failureOf([&] { full.write(1, "X"); }), failures::kDiskFull);
+}
+
+TEST(RecordFile, FullFileSystemIsDiskFull) {
+  ScratchDirectory scratch;
+  testing::SmallFileSystem small(scratch.path() / "small", 64 * 1024);
+  if (!small.available()) GTEST_SKIP() << "mounting a tmpfs needs the superuser";
+  RecordFile records = RecordFile::open(scratch.path() / "small" / "LIBRI.MRF");
+  records.write(1, "UNO");
+  small.fill();
+  EXPECT_EQ(failureOf([&] {
+              for (int n = 2; n < 2000; ++n) records.write(n, "ALTRO");
+            }),
+            failures::kDiskFull);
+  EXPECT_EQ(records.read(1), storedRecord("UNO"));
+  records.close();
+}
+
+}  // namespace
+}  // namespace morfeta
