@@ -1,14 +1,416 @@
 #include "console/TerminalBackend.h"
 
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "console/Cp437.h"
+#include "console/KeyDecoder.h"
+#include "console/TerminalPalette.h"
+
 namespace morfeta {
+namespace {
 
-struct TerminalBackend::State {};
+using SteadyClock = std::chrono::steady_clock;
 
-TerminalBackend::TerminalBackend() : state_(std::make_unique<State>()) {}
-TerminalBackend::~TerminalBackend() { leave(); }
-Key TerminalBackend::waitKey(const TextScreen&) { throw ProgramInterrupted(0); }
-std::optional<Key> TerminalBackend::pollKey(const TextScreen&) { return std::nullopt; }
-void TerminalBackend::present(const TextScreen&) {}
-void TerminalBackend::leave() {}
+// Every dialogue fits in rows 1 to 24; row 25 is drawn when there is room.
+constexpr int kMinimumRows = TextScreen::kScrollRows;
+constexpr int kMinimumColumns = TextScreen::kColumns;
+constexpr std::string_view kEnlargeMessage = "Allargare la finestra ad almeno 80 x 24";
+
+// Esc alone is told from the start of a key's sequence by this pause.
+constexpr int kEscapeDelayMilliseconds = 30;
+// A polling loop reads the terminal at most this often, and shows the
+// screen at most about 30 times a second.
+constexpr auto kReadInterval = std::chrono::milliseconds(4);
+constexpr auto kPresentInterval = std::chrono::milliseconds(33);
+// Bounds one read, so endless input cannot hold the program up.
+constexpr int kMaxUnitsPerRead = 8192;
+// Beyond this the user is not typing: the keys are dropped.
+constexpr std::size_t kMaxBufferedKeys = 1u << 20;
+// A blocked wait looks at its flags at least this often, whatever happens.
+constexpr int kWaitTimeoutMilliseconds = 500;
+// Readable but nothing read this many times in a row: the terminal is gone.
+constexpr int kEmptyReadsForClosed = 3;
+
+constexpr std::array<int, 4> kHandledSignals = {SIGHUP, SIGTERM, SIGINT, SIGWINCH};
+
+// Written by the signal handler; read by the keyboard reads.
+volatile std::sig_atomic_t interruptSignal = 0;
+volatile std::sig_atomic_t resizePending = 0;
+int wakePipe[2] = {-1, -1};
+
+void onSignal(int signal) {
+  int savedErrno = errno;
+  if (signal == SIGWINCH) {
+    resizePending = 1;
+  } else if (interruptSignal == 0) {
+    interruptSignal = signal;
+  }
+  if (wakePipe[1] >= 0) {
+    char byte = 0;
+    [[maybe_unused]] ssize_t ignored = ::write(wakePipe[1], &byte, 1);
+  }
+  errno = savedErrno;
+}
+
+void drainWakePipe() {
+  char bytes[64];
+  while (::read(wakePipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
+bool localeIsUtf8() {
+  const char* codeset = ::nl_langinfo(CODESET);
+  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+// The screen's glyphs need a UTF-8 terminal; only the character type is
+// taken from the environment, so numbers never get a decimal comma.
+void chooseUtf8Locale() {
+  std::setlocale(LC_CTYPE, "");
+  if (!localeIsUtf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+}  // namespace
+
+struct TerminalBackend::State {
+  SCREEN* terminal = nullptr;
+  bool active = false;
+  ColourDepth depth = ColourDepth::kNone;
+  KeyDecoder decoder;
+  std::deque<Key> keys;
+  int emptyReads = 0;
+
+  // What the terminal shows, to send only what changed.
+  std::array<Cell, TextScreen::kRows * TextScreen::kColumns> drawn{};
+  const TextScreen* drawnScreen = nullptr;
+  std::uint64_t drawnRevision = 0;
+  bool redrawAll = true;
+  bool showingEnlargeMessage = false;
+
+  SteadyClock::time_point lastRead{};
+  SteadyClock::time_point lastPresent{};
+
+  std::array<struct sigaction, kHandledSignals.size()> previousActions{};
+
+  void enter();
+  void leave();
+  void installSignalHandlers();
+  void restoreSignalHandlers();
+  void setUpColours();
+
+  bool tooSmall() const { return LINES < kMinimumRows || COLS < kMinimumColumns; }
+  void throwIfInterrupted() const {
+    if (interruptSignal != 0) throw ProgramInterrupted(interruptSignal);
+  }
+  void applyResize();
+  int readTerminal();
+  void waitForInput();
+  void present(const TextScreen& screen);
+  void drawCell(int row, int column, const Cell& cell) const;
+  void showEnlargeMessage() const;
+};
+
+namespace {
+
+// The terminal that is on now, for the safety net on unusual ways out
+// (an exception nobody caught, exit() from anywhere).
+void* activeTerminal = nullptr;
+void (*leaveActive)(void*) = nullptr;
+std::terminate_handler previousTerminate = nullptr;
+
+void leaveActiveTerminal() {
+  if (activeTerminal != nullptr) leaveActive(activeTerminal);
+}
+
+[[noreturn]] void onTerminate() {
+  leaveActiveTerminal();
+  if (previousTerminate != nullptr) previousTerminate();
+  std::abort();
+}
+
+void installSafetyNet() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  std::atexit(leaveActiveTerminal);
+  previousTerminate = std::set_terminate(onTerminate);
+}
+
+}  // namespace
+
+void TerminalBackend::State::enter() {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    throw std::runtime_error("serve un terminale");
+  }
+  chooseUtf8Locale();
+  if (::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+  }
+  interruptSignal = 0;
+  resizePending = 0;
+  // Installed before the library starts, so that it leaves these signals
+  // to us (it would otherwise end the program on SIGINT and SIGTERM).
+  installSignalHandlers();
+  terminal = ::newterm(nullptr, stdout, stdin);
+  if (terminal == nullptr) {
+    restoreSignalHandlers();
+    ::close(wakePipe[0]);
+    ::close(wakePipe[1]);
+    wakePipe[0] = wakePipe[1] = -1;
+    const char* type = std::getenv("TERM");
+    throw std::runtime_error(std::string("terminale sconosciuto: ") +
+                             (type != nullptr ? type : "(TERM non impostato)"));
+  }
+  active = true;
+  activeTerminal = this;
+  leaveActive = [](void* state) { static_cast<State*>(state)->leave(); };
+  installSafetyNet();
+
+  ::raw();  // Ctrl+C is a key like any other
+  ::noecho();
+  ::nonl();
+  ::intrflush(stdscr, FALSE);
+  ::keypad(stdscr, TRUE);
+  ::meta(stdscr, TRUE);
+  ::nodelay(stdscr, TRUE);
+  ::set_escdelay(kEscapeDelayMilliseconds);
+  // Every dialogue draws its own cursor mark or highlight.
+  ::curs_set(0);
+  ::leaveok(stdscr, TRUE);
+  setUpColours();
+}
+
+void TerminalBackend::State::setUpColours() {
+  if (::has_colors()) ::start_color();
+  depth = chooseColourDepth(::has_colors(), COLORS, COLOR_PAIRS);
+  for (const ColourPair& pair : colourPairs(depth)) {
+    ::init_pair(pair.number, pair.foreground, pair.background);
+  }
+}
+
+void TerminalBackend::State::leave() {
+  if (!active) return;
+  active = false;
+  if (activeTerminal == this) activeTerminal = nullptr;
+  ::curs_set(1);
+  ::endwin();
+  restoreSignalHandlers();
+  ::close(wakePipe[0]);
+  ::close(wakePipe[1]);
+  wakePipe[0] = wakePipe[1] = -1;
+}
+
+void TerminalBackend::State::installSignalHandlers() {
+  for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    ::sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a blocked wait must wake up.
+    action.sa_flags = 0;
+    ::sigaction(kHandledSignals[i], &action, &previousActions[i]);
+  }
+}
+
+void TerminalBackend::State::restoreSignalHandlers() {
+  for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
+    ::sigaction(kHandledSignals[i], &previousActions[i], nullptr);
+  }
+}
+
+void TerminalBackend::State::applyResize() {
+  if (resizePending == 0) return;
+  resizePending = 0;
+  struct winsize size {};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    ::resizeterm(size.ws_row, size.ws_col);
+  }
+  redrawAll = true;
+}
+
+// Takes what the terminal has typed into the key buffer; gives how many
+// units of input came. Keys typed while the window is too small are dropped.
+int TerminalBackend::State::readTerminal() {
+  lastRead = SteadyClock::now();
+  std::deque<Key> incoming;
+  int units = 0;
+  while (units < kMaxUnitsPerRead) {
+    int input = ::wgetch(stdscr);
+    if (input == ERR) {
+      decoder.endOfInput(incoming);
+      break;
+    }
+    ++units;
+    if (input == KEY_RESIZE) {
+      redrawAll = true;
+      continue;
+    }
+    decoder.feed(input, incoming);
+  }
+  if (!tooSmall()) {
+    for (const Key& key : incoming) {
+      if (keys.size() < kMaxBufferedKeys) keys.push_back(key);
+    }
+  }
+  return units;
+}
+
+// Blocks until the terminal has input, a signal came, or a while passed.
+void TerminalBackend::State::waitForInput() {
+  std::array<pollfd, 2> watched = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{wakePipe[0], POLLIN, 0}};
+  int ready = ::poll(watched.data(), watched.size(), kWaitTimeoutMilliseconds);
+  if (ready <= 0) return;  // a signal or the timeout: the caller looks again
+  if (watched[1].revents != 0) drainWakePipe();
+  short terminalEvents = watched[0].revents;
+  if ((terminalEvents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    throw ProgramInterrupted(SIGHUP);
+  }
+  if ((terminalEvents & POLLIN) != 0) {
+    if (readTerminal() > 0) {
+      emptyReads = 0;
+    } else if (++emptyReads >= kEmptyReadsForClosed) {
+      // Readable yet nothing to read: the end of the input.
+      throw ProgramInterrupted(SIGHUP);
+    }
+  }
+}
+
+void TerminalBackend::State::present(const TextScreen& screen) {
+  if (!active) return;
+  lastPresent = SteadyClock::now();
+  applyResize();
+  if (tooSmall()) {
+    if (!showingEnlargeMessage || redrawAll) {
+      showEnlargeMessage();
+      showingEnlargeMessage = true;
+      redrawAll = false;
+    }
+    return;
+  }
+  if (showingEnlargeMessage) {
+    showingEnlargeMessage = false;
+    redrawAll = true;
+  }
+  bool all = redrawAll || drawnScreen != &screen;
+  if (!all && screen.revision() == drawnRevision) return;
+  if (all) ::werase(stdscr);
+  int rows = std::min(LINES, TextScreen::kRows);
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= TextScreen::kColumns; ++column) {
+      const Cell& cell = screen.cell(row, column);
+      Cell& shown = drawn[static_cast<std::size_t>((row - 1) * TextScreen::kColumns + column - 1)];
+      if (!all && shown == cell) continue;
+      drawCell(row, column, cell);
+      shown = cell;
+    }
+  }
+  drawnScreen = &screen;
+  drawnRevision = screen.revision();
+  redrawAll = false;
+  ::wnoutrefresh(stdscr);
+  ::doupdate();
+}
+
+void TerminalBackend::State::drawCell(int row, int column, const Cell& cell) const {
+  // Every code goes through its glyph: a stored control byte never
+  // reaches the terminal.
+  wchar_t glyph[2] = {static_cast<wchar_t>(cp437ToUnicode(cell.character)), L'\0'};
+  CellStyle style = cellStyle(depth, cell.attribute);
+  attr_t attributes = A_NORMAL;
+  if (style.bold) attributes |= A_BOLD;
+  if (style.reverse) attributes |= A_REVERSE;
+  cchar_t shown;
+  ::setcchar(&shown, glyph, attributes, style.pair, nullptr);
+  // The bottom right cell reports an error because the cursor cannot move
+  // on from it; the cell is drawn all the same.
+  mvwadd_wch(stdscr, row - 1, column - 1, &shown);
+}
+
+void TerminalBackend::State::showEnlargeMessage() const {
+  ::werase(stdscr);
+  // Centred; on a very narrow window broken between words.
+  std::vector<std::string_view> lines;
+  std::string_view rest = kEnlargeMessage;
+  while (!rest.empty()) {
+    std::size_t length = rest.size();
+    if (static_cast<int>(length) > COLS) {
+      std::size_t blank = rest.rfind(' ', static_cast<std::size_t>(std::max(COLS, 1)));
+      length =
+          blank == std::string_view::npos || blank == 0 ? static_cast<std::size_t>(COLS) : blank;
+    }
+    lines.push_back(rest.substr(0, length));
+    rest.remove_prefix(std::min(rest.size(), length));
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  }
+  int top = std::max(0, (LINES - static_cast<int>(lines.size())) / 2);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    int width = static_cast<int>(lines[i].size());
+    mvwaddnstr(stdscr, top + static_cast<int>(i), std::max(0, (COLS - width) / 2), lines[i].data(),
+               width);
+  }
+  ::wnoutrefresh(stdscr);
+  ::doupdate();
+}
+
+TerminalBackend::TerminalBackend() : state_(std::make_unique<State>()) { state_->enter(); }
+
+TerminalBackend::~TerminalBackend() {
+  leave();
+  if (state_->terminal != nullptr) ::delscreen(state_->terminal);
+}
+
+void TerminalBackend::leave() { state_->leave(); }
+
+void TerminalBackend::present(const TextScreen& screen) { state_->present(screen); }
+
+Key TerminalBackend::waitKey(const TextScreen& screen) {
+  State& state = *state_;
+  if (!state.active) throw ProgramInterrupted(SIGHUP);
+  for (;;) {
+    state.throwIfInterrupted();
+    state.present(screen);
+    if (!state.tooSmall()) {
+      if (state.keys.empty()) state.readTerminal();
+      if (!state.keys.empty()) {
+        Key key = state.keys.front();
+        state.keys.pop_front();
+        return key;
+      }
+    } else {
+      state.readTerminal();  // typed into a window too small: dropped
+    }
+    state.waitForInput();
+  }
+}
+
+std::optional<Key> TerminalBackend::pollKey(const TextScreen& screen) {
+  State& state = *state_;
+  if (!state.active) throw ProgramInterrupted(SIGHUP);
+  state.throwIfInterrupted();
+  SteadyClock::time_point now = SteadyClock::now();
+  if (state.keys.empty() && now - state.lastRead >= kReadInterval) state.readTerminal();
+  if (now - state.lastPresent >= kPresentInterval) state.present(screen);
+  if (state.keys.empty() || state.tooSmall()) return std::nullopt;
+  Key key = state.keys.front();
+  state.keys.pop_front();
+  return key;
+}
 
 }  // namespace morfeta

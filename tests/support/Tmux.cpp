@@ -205,7 +205,7 @@ Tmux::Tmux(const std::filesystem::path& workingDirectory, Options options)
 
 Tmux::~Tmux() {
   try {
-    tmux({"kill-server"});
+    if (!closed_) tmux({"kill-server"});
   } catch (...) {
     // Already gone: nothing left to stop.
   }
@@ -310,6 +310,11 @@ void Tmux::resize(int columns, int rows) {
   tmux({"resize-window", "-t", target_, "-x", std::to_string(columns), "-y", std::to_string(rows)});
   columns_ = columns;
   rows_ = rows;
+}
+
+void Tmux::closeTerminal() {
+  tmux({"kill-server"});
+  closed_ = true;
 }
 
 }  // namespace morfeta::testing

@@ -91,6 +91,9 @@ class Tmux {
   void kill(int signal) const;
   // Resizes the terminal, as a user dragging the window would.
   void resize(int columns, int rows);
+  // Closes the terminal under the program, as closing its window would.
+  // Afterwards only pid() is left: the screen and the exit status are gone.
+  void closeTerminal();
 
  private:
   std::string tmux(const std::vector<std::string>& arguments) const;
@@ -99,6 +102,7 @@ class Tmux {
   int columns_;
   int rows_;
   pid_t pid_ = -1;
+  bool closed_ = false;
 };
 
 }  // namespace morfeta::testing

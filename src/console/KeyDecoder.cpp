@@ -1,0 +1,298 @@
+#include "console/KeyDecoder.h"
+
+#include <curses.h>
+
+#include <optional>
+
+#include "console/Cp437.h"
+
+namespace morfeta {
+namespace {
+
+constexpr int kEscape = 27;
+// Longer parameter lists belong to no key the program knows.
+constexpr std::size_t kMaxParameters = 16;
+
+std::optional<Key> keyForLibraryCode(int code) {
+  if (code >= KEY_F(1) && code <= KEY_F(10)) {
+    return Key::withScan(static_cast<std::uint8_t>(keys::kF1 + (code - KEY_F(1))));
+  }
+  switch (code) {
+    case KEY_UP:
+      return Key::withScan(keys::kUp);
+    case KEY_DOWN:
+      return Key::withScan(keys::kDown);
+    case KEY_LEFT:
+      return Key::withScan(keys::kLeft);
+    case KEY_RIGHT:
+      return Key::withScan(keys::kRight);
+    case KEY_HOME:
+      return Key::withScan(keys::kHome);
+    case KEY_END:
+      return Key::withScan(keys::kEnd);
+    case KEY_PPAGE:
+      return Key::withScan(keys::kPageUp);
+    case KEY_NPAGE:
+      return Key::withScan(keys::kPageDown);
+    case KEY_IC:
+      return Key::withScan(keys::kInsert);
+    case KEY_DC:
+      return Key::withScan(keys::kDelete);
+    case KEY_F(11):
+      return Key::withScan(keys::kF11);
+    case KEY_F(12):
+      return Key::withScan(keys::kF12);
+    case KEY_BACKSPACE:
+      return Key::ordinary(keys::kBackspace);
+    case KEY_ENTER:
+      return Key::ordinary(keys::kEnter);
+    // The keypad's corners and centre with Num Lock on.
+    case KEY_A1:
+      return Key::ordinary('7');
+    case KEY_A3:
+      return Key::ordinary('9');
+    case KEY_B2:
+      return Key::ordinary('5');
+    case KEY_C1:
+      return Key::ordinary('1');
+    case KEY_C3:
+      return Key::ordinary('3');
+    default:
+      return std::nullopt;
+  }
+}
+
+// The cursor keys and Home and End, the same in both sequence forms.
+std::optional<Key> keyForCursorFinal(std::uint8_t final) {
+  switch (final) {
+    case 'A':
+      return Key::withScan(keys::kUp);
+    case 'B':
+      return Key::withScan(keys::kDown);
+    case 'C':
+      return Key::withScan(keys::kRight);
+    case 'D':
+      return Key::withScan(keys::kLeft);
+    case 'H':
+      return Key::withScan(keys::kHome);
+    case 'F':
+      return Key::withScan(keys::kEnd);
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<Key> keyForTildeNumber(int number) {
+  switch (number) {
+    case 1:
+    case 7:
+      return Key::withScan(keys::kHome);
+    case 2:
+      return Key::withScan(keys::kInsert);
+    case 3:
+      return Key::withScan(keys::kDelete);
+    case 4:
+    case 8:
+      return Key::withScan(keys::kEnd);
+    case 5:
+      return Key::withScan(keys::kPageUp);
+    case 6:
+      return Key::withScan(keys::kPageDown);
+    case 23:
+      return Key::withScan(keys::kF11);
+    case 24:
+      return Key::withScan(keys::kF12);
+    default:
+      break;
+  }
+  if (number >= 11 && number <= 15) {
+    return Key::withScan(static_cast<std::uint8_t>(keys::kF1 + (number - 11)));
+  }
+  if (number >= 17 && number <= 21) {
+    return Key::withScan(static_cast<std::uint8_t>(keys::kF1 + 5 + (number - 17)));
+  }
+  return std::nullopt;
+}
+
+// The keypad in application mode with Num Lock on.
+std::optional<Key> keyForKeypadFinal(std::uint8_t final) {
+  if (final >= 'p' && final <= 'y')
+    return Key::ordinary(static_cast<std::uint8_t>('0' + (final - 'p')));
+  if (final >= 'P' && final <= 'S')
+    return Key::withScan(static_cast<std::uint8_t>(keys::kF1 + (final - 'P')));
+  switch (final) {
+    case 'M':
+      return Key::ordinary(keys::kEnter);
+    case 'k':
+      return Key::ordinary('+');
+    case 'm':
+      return Key::ordinary('-');
+    case 'j':
+      return Key::ordinary('*');
+    case 'o':
+      return Key::ordinary('/');
+    case 'n':
+      return Key::ordinary('.');
+    case 'l':
+      return Key::ordinary(',');
+    case 'X':
+      return Key::ordinary('=');
+    default:
+      return keyForCursorFinal(final);
+  }
+}
+
+bool isParameterByte(int input) { return input >= 0x20 && input <= 0x3F; }
+bool isFinalByte(int input) { return input >= 0x40 && input <= 0x7E; }
+
+void push(std::deque<Key>& keys, std::optional<Key> key) {
+  if (key) keys.push_back(*key);
+}
+
+}  // namespace
+
+void KeyDecoder::feed(int input, std::deque<Key>& keys) {
+  if (input < 0) return;
+  switch (state_) {
+    case State::kGround:
+      feedGround(input, keys);
+      return;
+    case State::kEscape:
+      if (input == '[' || input == 'O') {
+        state_ = input == '[' ? State::kControlSequence : State::kKeypadSequence;
+        parameters_.clear();
+        return;
+      }
+      keys.push_back(Key::ordinary(keys::kEscape));
+      state_ = State::kGround;
+      feedGround(input, keys);
+      return;
+    case State::kControlSequence:
+    case State::kKeypadSequence:
+      if (isParameterByte(input)) {
+        // An overlong list is kept overlong, so that it matches nothing.
+        if (parameters_.size() <= kMaxParameters) parameters_ += static_cast<char>(input);
+        return;
+      }
+      if (isFinalByte(input)) {
+        auto final = static_cast<std::uint8_t>(input);
+        if (state_ == State::kControlSequence) {
+          finishControlSequence(final, keys);
+        } else {
+          finishKeypadSequence(final, keys);
+        }
+        state_ = State::kGround;
+        return;
+      }
+      // Not a sequence after all: what came so far is dropped.
+      state_ = State::kGround;
+      feedGround(input, keys);
+      return;
+  }
+}
+
+void KeyDecoder::endOfInput(std::deque<Key>& keys) {
+  if (state_ == State::kEscape) keys.push_back(Key::ordinary(keys::kEscape));
+  state_ = State::kGround;
+}
+
+void KeyDecoder::feedGround(int input, std::deque<Key>& keys) {
+  if (input > 0xFF) {
+    continuationBytes_ = 0;
+    push(keys, keyForLibraryCode(input));
+    return;
+  }
+  auto byte = static_cast<std::uint8_t>(input);
+  if (continuationBytes_ > 0) {
+    if (byte >= lowestNext_ && byte <= highestNext_) {
+      feedUtf8(byte, keys);
+      return;
+    }
+    continuationBytes_ = 0;  // a broken character is dropped
+  }
+  if (byte < 0x80) {
+    switch (byte) {
+      case 0:
+        return;  // no key of its own: code 0 means an extended key
+      case 10:
+        keys.push_back(Key::ordinary(keys::kEnter));
+        return;
+      case 127:
+        keys.push_back(Key::ordinary(keys::kBackspace));
+        return;
+      case kEscape:
+        state_ = State::kEscape;
+        return;
+      default:
+        keys.push_back(Key::ordinary(byte));
+        return;
+    }
+  }
+  feedUtf8(byte, keys);
+}
+
+void KeyDecoder::feedUtf8(std::uint8_t byte, std::deque<Key>& keys) {
+  if (continuationBytes_ > 0) {
+    pending_ = (pending_ << 6) | (byte & 0x3F);
+    lowestNext_ = 0x80;
+    highestNext_ = 0xBF;
+    if (--continuationBytes_ == 0) {
+      // Only characters outside ASCII come here; ASCII never takes two bytes.
+      std::optional<std::uint8_t> code = unicodeToCp437(pending_);
+      if (code && *code >= 0x80) keys.push_back(Key::ordinary(*code));
+    }
+    return;
+  }
+  // Lead bytes, with the range of the byte after them that rules out
+  // overlong forms, surrogates and values beyond U+10FFFF.
+  lowestNext_ = 0x80;
+  highestNext_ = 0xBF;
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    pending_ = byte & 0x1F;
+    continuationBytes_ = 1;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    pending_ = byte & 0x0F;
+    continuationBytes_ = 2;
+    if (byte == 0xE0) lowestNext_ = 0xA0;
+    if (byte == 0xED) highestNext_ = 0x9F;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    pending_ = byte & 0x07;
+    continuationBytes_ = 3;
+    if (byte == 0xF0) lowestNext_ = 0x90;
+    if (byte == 0xF4) highestNext_ = 0x8F;
+  }
+  // Any other byte cannot begin a character and is dropped.
+}
+
+void KeyDecoder::finishControlSequence(std::uint8_t final, std::deque<Key>& keys) {
+  // Only plain numbers separated by ';' name keys; a modifier other than
+  // 1 (none) makes a key the program does not know.
+  int numbers[2] = {0, 1};
+  int index = 0;
+  bool seenDigit[2] = {false, false};
+  for (char c : parameters_) {
+    if (c == ';') {
+      if (++index > 1) return;
+    } else if (c >= '0' && c <= '9') {
+      if (!seenDigit[index]) numbers[index] = 0;
+      seenDigit[index] = true;
+      numbers[index] = numbers[index] * 10 + (c - '0');
+      if (numbers[index] > 1000) return;
+    } else {
+      return;
+    }
+  }
+  if (numbers[1] != 1) return;
+  if (final == '~') {
+    push(keys, keyForTildeNumber(numbers[0]));
+  } else if (numbers[0] <= 1) {
+    push(keys, keyForCursorFinal(final));
+  }
+}
+
+void KeyDecoder::finishKeypadSequence(std::uint8_t final, std::deque<Key>& keys) {
+  if (!parameters_.empty() && parameters_ != "1") return;
+  push(keys, keyForKeypadFinal(final));
+}
+
+}  // namespace morfeta
