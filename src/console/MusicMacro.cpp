@@ -56,14 +56,14 @@ class MacroReader {
       case 'N':
         notes.push_back(readNumberedNote(start));
         return;
-      case 'P':
-        notes.push_back(
-            pause(*readLength(start, requireInRange(start, takeNumber(), 1, kMaxLength))));
-        return;
-      case 'L': {
-        state_.length = static_cast<int>(requireInRange(start, takeNumber(), 1, kMaxLength));
+      case 'P': {
+        const auto length = static_cast<int>(requireInRange(start, takeNumber(), 1, kMaxLength));
+        notes.push_back(pause(dotted(noteSeconds(length))));
         return;
       }
+      case 'L':
+        state_.length = static_cast<int>(requireInRange(start, takeNumber(), 1, kMaxLength));
+        return;
       case 'T':
         state_.tempo = static_cast<int>(requireInRange(start, takeNumber(), kMinTempo, kMaxTempo));
         return;
