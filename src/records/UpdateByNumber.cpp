@@ -21,7 +21,8 @@ void printInColours(TextScreen& screen, std::string_view text, int foreground, i
 
 // The record the typed value names, or nothing when it lies outside the
 // notes. The range is checked on the value as typed, so 5.4 is refused
-// with five notes although it would round to 5.
+// with five notes although it would round to 5. Halves go to the even
+// number (2.5 selects 2), as nearbyint rounds in the default mode.
 std::optional<std::int64_t> selectedRecord(double value, std::int64_t noteCount) {
   if (!(value >= 1 && value <= static_cast<double>(noteCount))) return std::nullopt;
   return static_cast<std::int64_t>(std::nearbyint(value));
