@@ -2,11 +2,15 @@
 // takes for the same work on the same record file. Run from any directory:
 //
 //   search_benchmark [--notes=N] [--archive-dir=DIR] [benchmark options]
+//   search_benchmark --once=EXPRESSION   (one search: its time and peak memory)
 //
 // The archive (N notes, 1,000,000 by default) is generated once in DIR
 // (./bench-archive by default) and kept for later runs.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,8 +36,12 @@ using namespace morfeta;
 struct BenchQuery {
   std::string name;
   std::string expression;
-  // The same work for grep: a shell command with FILE for the record file.
+  // The same search for grep: a shell command with FILE for the record
+  // file, printing the count.
   std::string grepCommand;
+  // Optional: grep also writing out every line it finds, as the search
+  // lists every note it finds.
+  std::string grepListing = {};
 };
 
 // "ALM-PORTATIL" (8 characters) accepts the notes holding one of its four
@@ -42,7 +50,7 @@ const std::vector<BenchQuery> kQueries = {
     {"plain", "PORTATIL", "grep -c -F PORTATIL FILE"},
     {"and", "OLIVETTI-AND-80386", "grep -F OLIVETTI FILE | grep -c -F 80386"},
     {"not", "NOT-A", "grep -c -v -F A FILE"},
-    {"not-rare", "NOT-PORTATIL", "grep -c -v -F PORTATIL FILE"},
+    {"not-rare", "NOT-PORTATIL", "grep -c -v -F PORTATIL FILE", "grep -v -F PORTATIL FILE | wc -l"},
     {"almost", "ALM-PORTATIL", "grep -c -F -e PORTA -e ORTAT -e RTATI -e TATIL FILE"},
 };
 
@@ -96,6 +104,7 @@ void runGrep(benchmark::State& state, const std::string& command) {
 // Prints the ratio of each search to its grep after the usual table.
 class RatioReporter final : public benchmark::ConsoleReporter {
  public:
+  using ConsoleReporter::ConsoleReporter;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& run : runs) {
       if (run.error_occurred) continue;
@@ -105,12 +114,16 @@ class RatioReporter final : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-10s %12s %12s %8s\n", "query", "morfeta ms", "grep ms", "ratio");
+    std::printf("\n%-10s %12s %12s %8s %16s %8s\n", "query", "morfeta ms", "grep -c ms", "ratio",
+                "grep listing ms", "ratio");
     for (const auto& query : kQueries) {
       const double ours = time("morfeta/" + query.name);
       const double theirs = time("grep/" + query.name);
       if (ours <= 0 || theirs <= 0) continue;
-      std::printf("%-10s %12.1f %12.1f %8.2f\n", query.name.c_str(), ours, theirs, ours / theirs);
+      std::printf("%-10s %12.1f %12.1f %8.2f", query.name.c_str(), ours, theirs, ours / theirs);
+      const double listing = time("grep-listing/" + query.name);
+      if (listing > 0) std::printf(" %16.1f %8.2f", listing, ours / listing);
+      std::printf("\n");
     }
   }
 
@@ -124,6 +137,31 @@ class RatioReporter final : public benchmark::ConsoleReporter {
   std::map<std::string, double> times_;
 };
 
+// One search on its own, for its peak memory: a whole run of the program
+// holds no more than this plus its screen.
+int measureOnce(const std::string& expression) {
+  HeadlessBackend keys;
+  FakeClock clock;
+  Console console(keys, clock);
+  SilentSound sound;
+  MemoryPrinterSink sink;
+  PrinterPort printer(sink);
+  Session session(console, sound, printer, archive.directory);
+  session.descriptor = ArchiveDescriptor{"BENCH", archive.notes, "", "ConfiguraPIC"};
+  session.records = RecordFile::open(archive.recordFile);
+  const auto start = std::chrono::steady_clock::now();
+  runSearch(session, parseQuery(expression));
+  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const double fileMiB =
+      static_cast<double>(std::filesystem::file_size(archive.recordFile)) / (1024.0 * 1024.0);
+  std::printf("\"%s\": found %lld in %.1f ms; peak memory %.1f MiB (record file %.1f MiB)\n",
+              expression.c_str(), static_cast<long long>(session.results.browsingCount()),
+              took.count(), static_cast<double>(usage.ru_maxrss) / 1024.0, fileMiB);
+  return 0;
+}
+
 bool takeOption(const std::string& argument, const std::string& name, std::string& value) {
   if (argument.rfind(name + "=", 0) != 0) return false;
   value = argument.substr(name.size() + 1);
@@ -136,10 +174,13 @@ int main(int argc, char** argv) {
   archive.directory = "bench-archive";
   archive.notes = 1'000'000;
   std::vector<char*> rest = {argv[0]};
+  std::string once;
   for (int i = 1; i < argc; ++i) {
     std::string value;
     if (takeOption(argv[i], "--notes", value)) {
       archive.notes = std::stoll(value);
+    } else if (takeOption(argv[i], "--once", value)) {
+      once = value;
     } else if (takeOption(argv[i], "--archive-dir", value)) {
       archive.directory = value;
     } else {
@@ -150,6 +191,7 @@ int main(int argc, char** argv) {
   archive.recordFile = archive.directory / "BENCH.MRF";
   std::cerr << "generating " << archive.notes << " notes in " << archive.recordFile << "...\n";
   morfeta::bench::ensureBenchArchive(archive.recordFile, archive.notes);
+  if (!once.empty()) return measureOnce(once);
 
   for (const auto& query : kQueries) {
     benchmark::RegisterBenchmark(("morfeta/" + query.name).c_str(), runMorfeta, query.expression)
@@ -158,10 +200,15 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("grep/" + query.name).c_str(), runGrep, query.grepCommand)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+    if (query.grepListing.empty()) continue;
+    benchmark::RegisterBenchmark(("grep-listing/" + query.name).c_str(), runGrep, query.grepListing)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
   }
   int restCount = static_cast<int>(rest.size());
   benchmark::Initialize(&restCount, rest.data());
-  RatioReporter reporter;
+  RatioReporter reporter(::isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                 : benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
