@@ -39,7 +39,7 @@ asan: deps
 fuzz:
 	@scripts/install-deps fuzz
 	@cmake --preset fuzz >/dev/null
-	@ninja -C build-fuzz -j $(JOBS)
+	@ninja -C build-fuzz -j $(JOBS) fuzzers
 	@scripts/run-fuzzers build-fuzz/fuzz $(FUZZ_SECONDS)
 
 # The Debian package, checked: build/morfeta_<version>_<arch>.deb.
