@@ -16,21 +16,22 @@ namespace {
 
 constexpr int kNameWidth = 8;
 
-// Removes a record file this creation made when the creation fails after
+// Removes the record file this creation made when the creation fails after
 // it, so a failed creation leaves the disk as it found it.
 class CreatedFileGuard {
  public:
-  explicit CreatedFileGuard(std::filesystem::path file) : file_(std::move(file)) {}
+  CreatedFileGuard(std::filesystem::path file, bool armed)
+      : file_(std::move(file)), armed_(armed) {}
   ~CreatedFileGuard() {
-    if (!kept_) ::unlink(file_.c_str());
+    if (armed_) ::unlink(file_.c_str());
   }
   CreatedFileGuard(const CreatedFileGuard&) = delete;
   CreatedFileGuard& operator=(const CreatedFileGuard&) = delete;
-  void keep() { kept_ = true; }
+  void keep() { armed_ = false; }
 
  private:
   std::filesystem::path file_;
-  bool kept_ = false;
+  bool armed_;
 };
 
 }  // namespace
@@ -38,11 +39,10 @@ class CreatedFileGuard {
 void createArchive(const std::filesystem::path& directory, const ArchiveDescriptor& descriptor) {
   checkArchiveName(directory, descriptor);
   const std::filesystem::path records = recordFilePath(directory, descriptor);
-  const bool existed = entryExists(records);
-  RecordFile::open(records).close();
-  CreatedFileGuard guard(records);
-  if (existed) guard.keep();
-  if (!existed) {
+  RecordFile file = RecordFile::open(records);
+  file.close();
+  CreatedFileGuard guard(records, file.created());
+  if (file.created()) {
     const std::filesystem::path parent = records.has_parent_path() ? records.parent_path() : ".";
     if (const int error = syncDirectory(parent); error != 0) {
       throwSystemFailure(error, FileOperation::OpenRecordFile, "record file create");

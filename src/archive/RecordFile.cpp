@@ -40,8 +40,14 @@ bool parentExists(const std::filesystem::path& file) {
 RecordFile RecordFile::open(const std::filesystem::path& file, RecordFileOptions options) {
   RecordFile records;
   records.file_ = file;
-  const int flags = O_RDWR | O_CLOEXEC | (options.createIfMissing ? O_CREAT : 0);
-  records.handle_ = FileHandle(::open(file.c_str(), flags, static_cast<mode_t>(kNewFileMode)));
+  const auto mode = static_cast<mode_t>(kNewFileMode);
+  if (options.createIfMissing) {
+    records.handle_ = FileHandle(::open(file.c_str(), O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL, mode));
+    records.created_ = records.isOpen();
+  }
+  if (!records.isOpen() && (!options.createIfMissing || errno == EEXIST)) {
+    records.handle_ = FileHandle(::open(file.c_str(), O_RDWR | O_CLOEXEC));
+  }
   if (!records.isOpen()) {
     const int error = errno;
     if (error == ENOENT && !options.createIfMissing && parentExists(file)) {

@@ -32,6 +32,8 @@ class RecordFile {
   bool isOpen() const { return handle_.isOpen(); }
   void close() { handle_.reset(); }
   const std::filesystem::path& file() const { return file_; }
+  // Whether the open made the file.
+  bool created() const { return created_; }
 
   // The 74 bytes of record `number`; a record that the file holds only in
   // part, or not at all, reads as a blank note.
@@ -48,6 +50,7 @@ class RecordFile {
  private:
   FileHandle handle_;
   std::filesystem::path file_;
+  bool created_ = false;
 };
 
 // The record file named by a descriptor whose file lives in `directory`:

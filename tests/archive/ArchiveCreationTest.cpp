@@ -172,9 +172,14 @@ TEST_F(Creation, FullDiskAtTheDescriptorKeepsTheOldOneAndRemovesTheNewRecordFile
                 createArchive(scratch.path(), {"NUOVO   ", 0, "", "ConfiguraPIC"});
               }),
               failures::kDiskFull);
+    EXPECT_EQ(failureOf([&] {
+                createArchive(scratch.path(), {"PROVA   ", 0, "", "ConfiguraPIC"});
+              }),
+              failures::kDiskFull);
   }
   EXPECT_EQ(scratch.readFile("DESCRIVE.MRF"), kOldDescriptor);
   EXPECT_FALSE(exists("NUOVO.MRF"));
+  EXPECT_EQ(scratch.readFile("PROVA.MRF"), oldRecords()) << "a record file it did not make stays";
 }
 
 TEST_F(Creation, FullFileSystemAtTheDescriptor) {
