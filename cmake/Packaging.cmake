@@ -7,10 +7,10 @@ set(CPACK_PACKAGE_CONTACT "Morfeta developers <morfeta@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "personal archive of one-line notes with approximate search")
 set(CPACK_PACKAGE_DESCRIPTION
     "Morfeta is a full-screen terminal program (80 x 25, Italian texts) that keeps\n\
- an archive of one-line notes on books, records, cassettes or magazine\n\
- articles and finds them again with -AND-, -OR-, NOT- and the approximate\n\
- ALM- match, which also finds misspelt words. A trial archive of notes on old\n\
- computing magazines is installed under /usr/share/morfeta.")
+an archive of one-line notes on books, records, cassettes or magazine\n\
+articles and finds them again with -AND-, -OR-, NOT- and the approximate\n\
+ALM- match, which also finds misspelt words. A trial archive of notes on old\n\
+computing magazines is installed under /usr/share/morfeta.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
