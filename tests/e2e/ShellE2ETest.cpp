@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -182,6 +183,27 @@ TEST(ShellEndToEnd, HelpPagesAndBackToTheMenu) {
   term.press("Enter");
   EXPECT_EQ(term.waitForExit(), 0) << term.dump();
   EXPECT_TRUE(term.waitFor("Grazie ed arrivederci")) << term.dump();
+}
+
+TEST(ShellEndToEnd, FatalFailureReportStaysReadable) {
+  ScratchDirectory scratch;
+  // A descriptor that ends before its four items.
+  scratch.writeFile("DESCRIVE.MRF", "PROVA\r\n 1 \r\n");
+  Tmux term(scratch.path());
+  ASSERT_TRUE(term.waitFor("Ortavi Sistemi Informatici")) << term.dump();
+  term.press("Space");
+
+  const std::optional<int> status = term.waitForExit();
+  ASSERT_TRUE(status.has_value()) << term.dump();
+  EXPECT_NE(*status, 0);
+  ASSERT_TRUE(term.waitFor("Input oltre la fine del file nel modulo MORFETA  all'indirizzo "))
+      << term.dump();
+  const std::vector<std::string> rows = term.screen();
+  const auto report = std::find_if(rows.begin(), rows.end(), [](const std::string& row) {
+    return row.starts_with("Input oltre la fine del file");
+  });
+  ASSERT_NE(report, rows.begin());
+  EXPECT_TRUE((report - 1)->starts_with(" 62 " + blanks(10) + " 0 ")) << term.dump();
 }
 
 struct BinaryRun {
