@@ -24,6 +24,8 @@ MissingArchiveChoice MissingArchiveDialogue(Session& session) {
   screen.clear();
   screen.locate(2, 29);
   screen.printText("Creo un nuovo archivio ? ");
+  // The question ends with a zone move: the answer stands at column 57.
+  screen.nextZone();
   StrictYesNoPrompt(session.console, session.answer);
   return session.answer.text == "S" ? MissingArchiveChoice::Create : MissingArchiveChoice::Retry;
 }

@@ -45,9 +45,9 @@ TEST_F(MissingArchive, MessagePauseAndQuestionThenARetryFindsTheArchive) {
   const TextScreen& question = keys.waits()[0];
   EXPECT_EQ(textAt(question, 1, 1, 80), std::string(80, ' '));
   EXPECT_EQ(textAt(question, 2, 29, 25), "Creo un nuovo archivio ? ");
-  EXPECT_EQ(question.column(), 54);
+  EXPECT_EQ(question.column(), 57) << "the question ends with a zone move";
   EXPECT_EQ(keys.waits().size(), 5u);
-  EXPECT_EQ(textAt(screen, 2, 54, 2), "NO");
+  EXPECT_EQ(textAt(screen, 2, 57, 2), "NO");
 
   EXPECT_EQ(session.descriptor.name, "LIBRI");
   EXPECT_EQ(session.records.read(1), testing::storedRecord("UNO"));
