@@ -221,8 +221,13 @@ TEST_F(PrintListingTest, EscStopsTheListingClosesTheJobAndWaitsForOneMoreKey) {
   choosePrinter();
   keys.enter().enter();
   keys.idle(1).escape().type("k");
+  // The job reaches the spooler when the listing stops, before the key.
+  bool openAtLastWait = true;
+  keys.onWait = [&](const TextScreen&) { openAtLastWait = printerSink.jobOpen(); };
 
   PrintListing(session);
+
+  EXPECT_FALSE(openAtLastWait);
 
   EXPECT_EQ(columns(finalWait(), 17, 1, 11), "   2 NOTA 2");
   EXPECT_EQ(finalWait().rowText(19), kBlankRow);
