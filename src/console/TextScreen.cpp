@@ -103,9 +103,36 @@ void TextScreen::beforeItem(std::size_t length) {
   if (column_ != 1 && length > static_cast<std::size_t>(std::max(left, 0))) lineEnd();
 }
 
+namespace {
+
+constexpr bool isControl(std::uint8_t c) {
+  return c == 7 || (c >= 9 && c <= 13) || (c >= 28 && c <= 31);
+}
+
+}  // namespace
+
 void TextScreen::printText(std::string_view text) {
   beforeItem(text.size());
-  for (char c : text) writeCharacter(static_cast<std::uint8_t>(c));
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (isControl(bytes[at])) {
+      writeCharacter(bytes[at++]);
+      continue;
+    }
+    // A run of ordinary characters goes into its row in one go.
+    if (column_ > kColumns) lineEnd();
+    const std::size_t limit =
+        std::min(static_cast<std::size_t>(kColumns - column_ + 1), text.size() - at);
+    std::size_t run = 1;
+    while (run < limit && !isControl(bytes[at + run])) ++run;
+    Cell* cells = &cells_[index(row_, column_)];
+    const std::uint8_t attribute = currentAttribute();
+    for (std::size_t i = 0; i < run; ++i) cells[i] = Cell{bytes[at + i], attribute};
+    column_ += static_cast<int>(run);
+    revision_ += run;
+    at += run;
+  }
 }
 
 std::string TextScreen::formatNumber(double value) {
