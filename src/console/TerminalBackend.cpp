@@ -97,6 +97,7 @@ struct TerminalBackend::State {
   KeyDecoder decoder;
   std::deque<Key> keys;
   int emptyReads = 0;
+  bool terminalReadable = false;
 
   // What the terminal shows, to send only what changed.
   std::array<Cell, TextScreen::kRows * TextScreen::kColumns> drawn{};
@@ -120,9 +121,15 @@ struct TerminalBackend::State {
   void throwIfInterrupted() const {
     if (interruptSignal != 0) throw ProgramInterrupted(interruptSignal);
   }
+  // The hang-up signal may still be on its way: the end is the same.
+  [[noreturn]] void terminalClosed() const {
+    if (interruptSignal == 0) interruptSignal = SIGHUP;
+    throw ProgramInterrupted(SIGHUP);
+  }
   void applyResize();
   int readTerminal();
-  void waitForInput();
+  void waitForInput(int timeout);
+  void readAfterWait();
   void present(const TextScreen& screen);
   void drawCell(int row, int column, const Cell& cell) const;
   void showEnlargeMessage() const;
@@ -170,14 +177,21 @@ void TerminalBackend::State::enter() {
   // to us (it would otherwise end the program on SIGINT and SIGTERM).
   installSignalHandlers();
   terminal = ::newterm(nullptr, stdout, stdin);
-  if (terminal == nullptr) {
+  // A terminal that cannot place its cursor cannot show a screen.
+  const char* cursorAddress = terminal != nullptr ? ::tigetstr("cup") : nullptr;
+  if (cursorAddress == nullptr || cursorAddress == reinterpret_cast<char*>(-1)) {
+    if (terminal != nullptr) {
+      ::endwin();
+      ::delscreen(terminal);
+      terminal = nullptr;
+    }
     restoreSignalHandlers();
     ::close(wakePipe[0]);
     ::close(wakePipe[1]);
     wakePipe[0] = wakePipe[1] = -1;
     const char* type = std::getenv("TERM");
-    throw std::runtime_error(std::string("terminale sconosciuto: ") +
-                             (type != nullptr ? type : "(TERM non impostato)"));
+    throw std::runtime_error(std::string("terminale non utilizzabile: ") +
+                             (type != nullptr && *type != '\0' ? type : "TERM non impostato"));
   }
   active = true;
   activeTerminal = this;
@@ -231,7 +245,13 @@ void TerminalBackend::State::installSignalHandlers() {
 
 void TerminalBackend::State::restoreSignalHandlers() {
   for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
-    ::sigaction(kHandledSignals[i], &previousActions[i], nullptr);
+    if (interruptSignal != 0 && kHandledSignals[i] != SIGWINCH) {
+      // Already asked to end: a second hang-up (the terminal's session
+      // ending goes on sending them) must not cut the orderly end short.
+      ::signal(kHandledSignals[i], SIG_IGN);
+    } else {
+      ::sigaction(kHandledSignals[i], &previousActions[i], nullptr);
+    }
   }
 }
 
@@ -272,23 +292,28 @@ int TerminalBackend::State::readTerminal() {
   return units;
 }
 
-// Blocks until the terminal has input, a signal came, or a while passed.
-void TerminalBackend::State::waitForInput() {
+// Blocks until the terminal has input, a signal came, or `timeout`
+// milliseconds passed.
+void TerminalBackend::State::waitForInput(int timeout) {
   std::array<pollfd, 2> watched = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{wakePipe[0], POLLIN, 0}};
-  int ready = ::poll(watched.data(), watched.size(), kWaitTimeoutMilliseconds);
+  int ready = ::poll(watched.data(), watched.size(), timeout);
   if (ready <= 0) return;  // a signal or the timeout: the caller looks again
   if (watched[1].revents != 0) drainWakePipe();
   short terminalEvents = watched[0].revents;
-  if ((terminalEvents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-    throw ProgramInterrupted(SIGHUP);
-  }
-  if ((terminalEvents & POLLIN) != 0) {
-    if (readTerminal() > 0) {
-      emptyReads = 0;
-    } else if (++emptyReads >= kEmptyReadsForClosed) {
-      // Readable yet nothing to read: the end of the input.
-      throw ProgramInterrupted(SIGHUP);
-    }
+  if ((terminalEvents & (POLLHUP | POLLERR | POLLNVAL)) != 0) terminalClosed();
+  terminalReadable = (terminalEvents & POLLIN) != 0;
+}
+
+// Reads what came after a wait; readable yet nothing to read, again and
+// again, is the end of the input.
+void TerminalBackend::State::readAfterWait() {
+  int units = readTerminal();
+  if (!terminalReadable) return;
+  terminalReadable = false;
+  if (units > 0) {
+    emptyReads = 0;
+  } else if (++emptyReads >= kEmptyReadsForClosed) {
+    terminalClosed();
   }
 }
 
@@ -385,18 +410,16 @@ Key TerminalBackend::waitKey(const TextScreen& screen) {
   if (!state.active) throw ProgramInterrupted(SIGHUP);
   for (;;) {
     state.throwIfInterrupted();
+    // Read before a pending resize is taken in: keys typed into a window
+    // too small are dropped even when the window grew right after.
+    if (state.keys.empty() || state.tooSmall()) state.readAfterWait();
     state.present(screen);
-    if (!state.tooSmall()) {
-      if (state.keys.empty()) state.readTerminal();
-      if (!state.keys.empty()) {
-        Key key = state.keys.front();
-        state.keys.pop_front();
-        return key;
-      }
-    } else {
-      state.readTerminal();  // typed into a window too small: dropped
+    if (!state.tooSmall() && !state.keys.empty()) {
+      Key key = state.keys.front();
+      state.keys.pop_front();
+      return key;
     }
-    state.waitForInput();
+    state.waitForInput(kWaitTimeoutMilliseconds);
   }
 }
 
@@ -405,7 +428,10 @@ std::optional<Key> TerminalBackend::pollKey(const TextScreen& screen) {
   if (!state.active) throw ProgramInterrupted(SIGHUP);
   state.throwIfInterrupted();
   SteadyClock::time_point now = SteadyClock::now();
-  if (state.keys.empty() && now - state.lastRead >= kReadInterval) state.readTerminal();
+  if (state.keys.empty() && now - state.lastRead >= kReadInterval) {
+    state.waitForInput(0);
+    state.readAfterWait();
+  }
   if (now - state.lastPresent >= kPresentInterval) state.present(screen);
   if (state.keys.empty() || state.tooSmall()) return std::nullopt;
   Key key = state.keys.front();

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -185,7 +186,7 @@ TEST(Terminal, EndSignalsEndTheWaitAndRestoreTheTerminal) {
       Tmux term(scratch.path(), probe(mode));
       ASSERT_TRUE(term.waitFor("SONDA")) << term.dump();
       term.kill(signal);
-      EXPECT_EQ(term.waitForExit(milliseconds(1000)), 128 + signal) << signal << " " << mode;
+      EXPECT_EQ(term.waitForExit(Tmux::kDefaultTimeout), 128 + signal) << signal << " " << mode;
       EXPECT_EQ(receivedKeys(scratch), "interrotta " + std::to_string(signal) + "\n");
       // The full-screen mode was left: the ordinary screen is back.
       EXPECT_TRUE(term.waitForAbsence("SONDA")) << term.dump();
@@ -199,9 +200,62 @@ TEST(Terminal, AClosedTerminalEndsTheProgram) {
     Tmux term(scratch.path(), probe(mode));
     ASSERT_TRUE(term.waitFor("SONDA")) << term.dump();
     term.closeTerminal();
-    ASSERT_TRUE(waitForFile(scratch, "keys.txt", milliseconds(1000))) << mode;
+    ASSERT_TRUE(waitForFile(scratch, "keys.txt", Tmux::kDefaultTimeout)) << mode;
     EXPECT_EQ(receivedKeys(scratch), "interrotta " + std::to_string(SIGHUP) + "\n") << mode;
   }
+}
+
+TEST(Terminal, ATerminalThatCannotPlaceItsCursorIsRefusedWithAMessage) {
+  ScratchDirectory scratch;
+  Tmux::Options options = probe();
+  options.environment["TERM"] = "dumb";
+  Tmux term(scratch.path(), options);
+  EXPECT_EQ(term.waitForExit(), 2);
+  EXPECT_TRUE(term.waitFor("terminale non utilizzabile: dumb")) << term.dump();
+}
+
+// The real program on a small archive: the main screen survives a window
+// too small for it, and a hang-up ends the program at once.
+class ProgramInTerminal : public ::testing::Test {
+ protected:
+  ProgramInTerminal() {
+    scratch.writeFile("DESCRIVE.MRF", "PROVA   \r\n 0 \r\n\r\nConfiguraPIC");
+    scratch.writeFile("PROVA.MRF", "");
+  }
+  void startAtMainScreen() {
+    term.emplace(scratch.path());
+    term->type("x");  // ends the credits
+    ASSERT_TRUE(term->waitFor("by Ortavi")) << term->dump();
+    ASSERT_TRUE(term->waitFor("Immette i nuovi records")) << term->dump();
+  }
+  ScratchDirectory scratch;
+  std::optional<Tmux> term;
+};
+
+TEST_F(ProgramInTerminal, TheMainScreenComesBackWholeAfterTheWindowWasTooSmall) {
+  ASSERT_NO_FATAL_FAILURE(startAtMainScreen());
+  std::vector<std::string> mainScreen = term->screen();
+  EXPECT_TRUE(startsWith(mainScreen[8].substr(27), "\u2554\u2550\u2550")) << term->dump();
+
+  term->resize(80, 24);
+  ASSERT_TRUE(term->waitUntil([&](const std::vector<std::string>& rows) {
+    return rows == std::vector<std::string>(mainScreen.begin(), mainScreen.begin() + 24);
+  })) << term->dump();
+
+  term->resize(70, 25);
+  ASSERT_TRUE(term->waitFor("almeno 80 x 24")) << term->dump();
+  term->press("Down");  // ignored: the highlight stays on the first entry
+  term->resize(80, 25);
+  EXPECT_TRUE(term->waitUntil([&](const std::vector<std::string>& rows) {
+    return rows == mainScreen;
+  })) << term->dump();
+}
+
+TEST_F(ProgramInTerminal, AHangUpEndsTheProgramAndLeavesTheFullScreen) {
+  ASSERT_NO_FATAL_FAILURE(startAtMainScreen());
+  term->kill(SIGHUP);
+  EXPECT_TRUE(term->waitForExit(Tmux::kDefaultTimeout).has_value()) << term->dump();
+  EXPECT_TRUE(term->waitForAbsence("by Ortavi")) << term->dump();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 //   terminal_probe [wait|poll]
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -88,5 +89,8 @@ int main(int argc, char** argv) {
   } catch (const morfeta::ProgramInterrupted& interrupted) {
     writeKeys(keys, "interrotta " + std::to_string(interrupted.signal()));
     return 128 + interrupted.signal();
+  } catch (const std::exception& error) {
+    std::printf("sonda: %s\n", error.what());
+    return 2;
   }
 }
