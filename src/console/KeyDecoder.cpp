@@ -184,7 +184,9 @@ void KeyDecoder::feed(int input, std::deque<Key>& keys) {
         state_ = State::kGround;
         return;
       }
-      // Not a sequence after all: what came so far is dropped.
+      // Not a sequence after all: Esc and a bracket or an O typed quickly
+      // are keys; a broken sequence with parameters is dropped.
+      restoreIntroducer(keys);
       state_ = State::kGround;
       feedGround(input, keys);
       return;
@@ -193,7 +195,15 @@ void KeyDecoder::feed(int input, std::deque<Key>& keys) {
 
 void KeyDecoder::endOfInput(std::deque<Key>& keys) {
   if (state_ == State::kEscape) keys.push_back(Key::ordinary(keys::kEscape));
+  restoreIntroducer(keys);
   state_ = State::kGround;
+}
+
+void KeyDecoder::restoreIntroducer(std::deque<Key>& keys) const {
+  if (state_ != State::kControlSequence && state_ != State::kKeypadSequence) return;
+  if (!parameters_.empty()) return;
+  keys.push_back(Key::ordinary(keys::kEscape));
+  keys.push_back(Key::ordinary(state_ == State::kControlSequence ? '[' : 'O'));
 }
 
 void KeyDecoder::feedGround(int input, std::deque<Key>& keys) {
@@ -292,7 +302,14 @@ void KeyDecoder::finishControlSequence(std::uint8_t final, std::deque<Key>& keys
 
 void KeyDecoder::finishKeypadSequence(std::uint8_t final, std::deque<Key>& keys) {
   if (!parameters_.empty() && parameters_ != "1") return;
-  push(keys, keyForKeypadFinal(final));
+  std::optional<Key> key = keyForKeypadFinal(final);
+  if (key) {
+    keys.push_back(*key);
+  } else if (parameters_.empty()) {
+    // Esc, then a word beginning with O typed quickly ("OLIVETTI").
+    restoreIntroducer(keys);
+    keys.push_back(Key::ordinary(final));
+  }
 }
 
 }  // namespace morfeta

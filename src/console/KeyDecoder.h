@@ -29,6 +29,8 @@ class KeyDecoder {
   void feedUtf8(std::uint8_t byte, std::deque<Key>& keys);
   void finishControlSequence(std::uint8_t final, std::deque<Key>& keys);
   void finishKeypadSequence(std::uint8_t final, std::deque<Key>& keys);
+  // Gives back Esc and '[' or 'O' as keys when they began no sequence.
+  void restoreIntroducer(std::deque<Key>& keys) const;
 
   State state_ = State::kGround;
   std::string parameters_;  // of the escape sequence being read
