@@ -7,7 +7,7 @@ ABS_BUILD := $(abspath $(BUILD))
 TRIAL := $(ABS_BUILD)/trial
 CMAKE_FLAGS := -G Ninja -DMORFETA_WERROR=ON
 
-.PHONY: run test build deps asan fuzz package trial-archive clean
+.PHONY: run test build deps asan fuzz package package-install-test trial-archive clean
 
 deps:
 	@scripts/install-deps
@@ -44,8 +44,13 @@ fuzz:
 
 # The Debian package, checked: build/morfeta_<version>_<arch>.deb.
 package: build
+	@rm -f $(BUILD)/morfeta_*.deb
 	@cd $(BUILD) && cpack -G DEB >/dev/null
 	@scripts/check-package $(BUILD)/morfeta_*.deb
+
+# CI: also installs the package, tries it and removes it again (root).
+package-install-test: package
+	@scripts/check-package --install $(BUILD)/morfeta_*.deb
 
 # Rewrites examples/ from scripts/trial-archive-notes.txt.
 trial-archive:
