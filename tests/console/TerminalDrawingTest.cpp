@@ -1,8 +1,11 @@
 #include <curses.h>
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cwchar>
 #include <map>
 #include <set>
+#include <string>
 
 #include "console/Cp437.h"
 #include "console/TerminalPalette.h"
@@ -109,13 +112,18 @@ TEST(TerminalDrawing, TheDepthFollowsWhatTheTerminalOffers) {
 }
 
 TEST(TerminalDrawing, EveryCodeIsDrawnAsAPrintableGlyph) {
-  // A stored escape or other control byte must never reach the terminal.
+  // A stored escape or other control byte must never reach the terminal,
+  // and every glyph takes one column, or the rows would shift.
+  const std::string previousLocale = std::setlocale(LC_CTYPE, nullptr);
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
   for (int code = 0; code < 256; ++code) {
     char32_t glyph = cp437ToUnicode(static_cast<std::uint8_t>(code));
+    EXPECT_EQ(::wcwidth(static_cast<wchar_t>(glyph)), 1) << code;
     EXPECT_GE(glyph, U' ') << code;
     EXPECT_NE(glyph, U'\x7F') << code;
     EXPECT_FALSE(glyph >= 0x80 && glyph < 0xA0) << code;
   }
+  std::setlocale(LC_CTYPE, previousLocale.c_str());
   const std::pair<int, char32_t> glyphs[] = {
       {0, U' '},        {16, U'\u25BA'},  {17, U'\u25C4'},  {22, U'\u25AC'},  {27, U'\u2190'},
       {133, U'\u00E0'}, {196, U'\u2500'}, {201, U'\u2554'}, {205, U'\u2550'}, {220, U'\u2584'},
