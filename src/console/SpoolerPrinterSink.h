@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,13 +12,17 @@ namespace morfeta {
 // to the default destination (lp itself honours lpoptions -d and PRINTER).
 // The bytes are code page 437 and reach the spooler as UTF-8 text.
 //
-// Failures: no spooler to run gives 68, a spooler that stops reading the
-// job gives 25, a write error 57, and a job the spooler refuses (lp ends
-// with an error) gives 24.
+// Failures: no spooler to run gives 68; a job the spooler refuses (lp ends
+// with an error) or a spooler that takes neither the text nor its end for
+// `patience` gives 24; a spooler that stops reading the job gives 25; any
+// other write error 57.
 class SpoolerPrinterSink final : public PrinterSink {
  public:
+  static constexpr std::chrono::milliseconds kPatience{30000};
+
   // `command` is run without a shell, found on PATH when it has no slash.
-  explicit SpoolerPrinterSink(std::vector<std::string> command = defaultCommand());
+  explicit SpoolerPrinterSink(std::vector<std::string> command = defaultCommand(),
+                              std::chrono::milliseconds patience = kPatience);
   ~SpoolerPrinterSink() override;
   SpoolerPrinterSink(const SpoolerPrinterSink&) = delete;
   SpoolerPrinterSink& operator=(const SpoolerPrinterSink&) = delete;
@@ -31,11 +36,13 @@ class SpoolerPrinterSink final : public PrinterSink {
 
  private:
   struct Job;
-  // Waits for the spooler of the open job and forgets the job; gives the
-  // failure number its ending calls for, 0 for a job accepted.
-  int reap(bool pipeBroken);
+  enum class Ending { Closed, PipeBroken, Stuck };
+  // Ends the spooler of the open job and forgets the job; gives the failure
+  // number its ending calls for, 0 for a job accepted.
+  int reap(Ending ending);
 
   std::vector<std::string> command_;
+  std::chrono::milliseconds patience_;
   std::unique_ptr<Job> job_;
 };
 

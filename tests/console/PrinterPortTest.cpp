@@ -147,20 +147,29 @@ TEST_F(SpoolerTest, SpoolerTroublesBecomePrinterFailures) {
     const char* lp;  // empty: no lp on PATH
     std::string bytes;
     int failure;
+    // Short only where the spooler is meant to hang, so a slow machine
+    // never makes a working spooler look stuck.
+    std::chrono::milliseconds patience = SpoolerPrinterSink::kPatience;
   };
+  const std::chrono::milliseconds hang(300);
   const Case cases[] = {
       {"no spooler", "", "A", failures::kDeviceUnavailable},
       {"job refused after reading it", "cat > /dev/null; exit 1\n", "A", failures::kDeviceTimeout},
       {"job refused before reading it", "exit 2\n", bigJob, failures::kDeviceTimeout},
       {"spooler gone without a word", "exit 0\n", bigJob, failures::kDeviceFault},
       {"spooler killed", "kill -9 $$\n", "A", failures::kDeviceFault},
+      {"spooler that never reads", "exec sleep 30\n", bigJob, failures::kDeviceTimeout, hang},
+      {"spooler that never ends", "cat > /dev/null; exec sleep 30\n", "A", failures::kDeviceTimeout,
+       hang},
+      {"spooler that will not be withdrawn", "trap '' TERM; cat > /dev/null; exec sleep 30\n", "A",
+       failures::kDeviceTimeout, hang},
       {"job accepted", "cat > /dev/null\n", bigJob, 0},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(bin_.path() / "lp");
     if (*c.lp != '\0') writeLp(c.lp);
     onPath(*c.lp != '\0');
-    SpoolerPrinterSink sink;
+    SpoolerPrinterSink sink(SpoolerPrinterSink::defaultCommand(), c.patience);
     EXPECT_EQ(failureOf([&] {
                 sink.beginJob();
                 sink.write(c.bytes);
