@@ -110,10 +110,10 @@ TEST(Terminal, DeliversTheProgramsKeyCodes) {
           "fine\n");
 }
 
-TEST(Terminal, ThousandsOfPastedKeysArriveWholeAndInOrder) {
+TEST(Terminal, ThousandsOfKeysAtOnceArriveWholeAndInOrder) {
   std::string pasted;
   std::string expected;
-  for (int i = 0; i < 10000; ++i) {
+  for (int i = 0; i < 20000; ++i) {
     if (i % 10 == 9) {
       pasted += "\u00E8";
       expected += "138 0\n";
@@ -123,11 +123,15 @@ TEST(Terminal, ThousandsOfPastedKeysArriveWholeAndInOrder) {
       expected += std::to_string(c) + " 0\n";
     }
   }
-  for (const char* mode : {"wait", "poll"}) {
+  for (const char* mode : {"wait", "poll", "typed"}) {
     ScratchDirectory scratch;
-    Tmux term(scratch.path(), probe(mode));
+    Tmux term(scratch.path(), probe(mode == std::string("poll") ? "poll" : "wait"));
     ASSERT_TRUE(term.waitFor("SONDA")) << term.dump();
-    term.paste(pasted);
+    if (mode == std::string("typed")) {
+      term.type(pasted);
+    } else {
+      term.paste(pasted);
+    }
     term.type("Q");
     ASSERT_EQ(term.waitForExit(milliseconds(20000)), 0) << mode << term.dump();
     EXPECT_EQ(receivedKeys(scratch), expected + "81 0\nfine\n") << mode;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -226,7 +227,17 @@ std::string Tmux::tmux(const std::vector<std::string>& arguments) const {
 }
 
 void Tmux::type(std::string_view text) {
-  tmux({"send-keys", "-t", target_, "-l", "--", std::string(text)});
+  // tmux takes commands of a limited size: long texts go in pieces, each
+  // ending between two UTF-8 characters.
+  constexpr std::size_t kPiece = 2048;
+  while (!text.empty()) {
+    std::size_t length = std::min(text.size(), kPiece);
+    while (length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
+      --length;
+    }
+    tmux({"send-keys", "-t", target_, "-l", "--", std::string(text.substr(0, length))});
+    text.remove_prefix(length);
+  }
 }
 
 void Tmux::press(std::string_view keyName) {
@@ -234,7 +245,10 @@ void Tmux::press(std::string_view keyName) {
 }
 
 void Tmux::paste(std::string_view text) {
-  tmux({"set-buffer", "-b", "morfeta", "--", std::string(text)});
+  // Through a file: a command line could not hold a long text.
+  std::filesystem::path file = directory_ / "paste";
+  std::ofstream(file, std::ios::binary) << text;
+  tmux({"load-buffer", "-b", "morfeta", file.string()});
   // -r: line feeds stay line feeds.
   tmux({"paste-buffer", "-d", "-r", "-b", "morfeta", "-t", target_});
 }
