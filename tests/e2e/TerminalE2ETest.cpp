@@ -209,6 +209,21 @@ TEST(Terminal, AClosedTerminalEndsTheProgram) {
   }
 }
 
+TEST(Terminal, ExitAndTerminateFromAnywhereStillRestoreTheTerminal) {
+  struct Case {
+    const char* key;
+    int status;
+  };
+  for (Case c : {Case{"X", 3}, Case{"T", 128 + SIGABRT}}) {
+    ScratchDirectory scratch;
+    Tmux term(scratch.path(), probe());
+    ASSERT_TRUE(term.waitFor("SONDA")) << term.dump();
+    term.type(c.key);
+    EXPECT_EQ(term.waitForExit(), c.status) << c.key;
+    EXPECT_TRUE(term.waitForAbsence("SONDA")) << c.key << term.dump();
+  }
+}
+
 TEST(Terminal, ATerminalThatCannotPlaceItsCursorIsRefusedWithAMessage) {
   ScratchDirectory scratch;
   Tmux::Options options = probe();

@@ -1,9 +1,11 @@
 // A small program around the terminal backend alone, for the end-to-end
 // tests of the terminal: it draws a known screen, shows each key it
-// receives and, on "Q" or a signal, writes every key to keys.txt.
+// receives and, on "Q" or a signal, writes every key to keys.txt. "X"
+// calls exit() and "T" terminate() while the full screen is on.
 //
 //   terminal_probe [wait|poll]
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -81,6 +83,9 @@ int main(int argc, char** argv) {
       keys.push_back(key);
       showKey(screen, keys.size(), key);
       if (key.code == 'Q') break;
+      // Unusual ways out, which must still restore the terminal.
+      if (key.code == 'X') std::exit(3);
+      if (key.code == 'T') std::terminate();
     }
     terminal.leave();
     writeKeys(keys, "fine");
