@@ -417,7 +417,7 @@ long darkPixels(const fs::path& pgm) {
   return dark;
 }
 
-TEST_F(ReportEndToEnd, ListingsReachAPdfQueueThroughARealScheduler) {
+TEST_F(ReportEndToEnd, PrintoutsReachAPdfQueueThroughARealScheduler) {
   if (::geteuid() != 0) GTEST_SKIP() << "a print scheduler of our own needs root";
   for (const char* needed : {"/usr/sbin/cupsd", "/usr/bin/lp", "/usr/sbin/lpadmin",
                              "/usr/bin/pdfinfo", "/usr/bin/pdftoppm", kPdfBackend, kPdfDriver}) {
@@ -438,9 +438,11 @@ TEST_F(ReportEndToEnd, ListingsReachAPdfQueueThroughARealScheduler) {
   ASSERT_EQ(runCommand({"lpadmin", "-d", "MorfetaPdf"}).status, 0);
 
   const fs::path folder = pdfFolder();
-  const fs::path pdfs[] = {folder / ("Morfeta-job_" + std::to_string(firstJob) + ".pdf"),
-                           folder / ("Morfeta-job_" + std::to_string(firstJob + 1) + ".pdf")};
-  for (const fs::path& pdf : pdfs) fs::remove(pdf);
+  std::vector<fs::path> pdfs;
+  for (int job = firstJob; job < firstJob + 3; ++job) {
+    pdfs.push_back(folder / ("Morfeta-job_" + std::to_string(job) + ".pdf"));
+    fs::remove(pdfs.back());
+  }
 
   writeArchive(archive_, numberedNotes(60));
   {
@@ -456,24 +458,43 @@ TEST_F(ReportEndToEnd, ListingsReachAPdfQueueThroughARealScheduler) {
     ASSERT_TRUE(term.waitFor("  60 NOTA 60", std::chrono::seconds(15))) << term.dump();
     term.press("Space");
     ASSERT_TRUE(term.waitFor("by Ortavi")) << term.dump();
+    // One marked note, ending with a form feed: still one page.
+    term.type("R");
+    term.press("Enter");
+    ASSERT_TRUE(term.waitFor("RICERCA")) << term.dump();
+    term.type("nota 60");
+    term.press("Enter");
+    ASSERT_TRUE(term.waitFor("Records trovati n.")) << term.dump();
+    term.press("Enter");
+    ASSERT_TRUE(term.waitFor("by Ortavi")) << term.dump();
+    term.type("V");
+    term.press("Enter");
+    ASSERT_TRUE(term.waitFor("0060 NOTA 60")) << term.dump();
+    term.type("p");
+    ASSERT_TRUE(term.waitFor("Fine records")) << term.dump();
+    term.press("Space");
+    ASSERT_TRUE(term.waitFor("by Ortavi")) << term.dump();
     leave(term);
   }
 
   const bool printed = eventually(
       [&] {
-        return runCommand({"lpstat", "-o"}).output.empty() && fs::exists(pdfs[0]) &&
-               fs::exists(pdfs[1]) && pdfPages(pdfs[1]) > 0;
+        if (!runCommand({"lpstat", "-o"}).output.empty()) return false;
+        for (const fs::path& pdf : pdfs) {
+          if (pdfPages(pdf) < 1) return false;
+        }
+        return true;
       },
       std::chrono::seconds(90));
   ASSERT_TRUE(printed) << runCommand({"lpstat", "-W", "all", "-o"}).output << scheduler.log();
-  EXPECT_EQ(pdfPages(pdfs[0]), 1);
-  EXPECT_EQ(pdfPages(pdfs[1]), 2);
+  const int pages[] = {1, 2, 1};
   // The spooler's text-to-PDF output has no extractable text; the pages
   // are rendered instead, and each must show something.
-  for (int job = 0; job < 2; ++job) {
+  for (std::size_t job = 0; job < pdfs.size(); ++job) {
+    ASSERT_EQ(pdfPages(pdfs[job]), pages[job]) << "job " << job + 1;
     const std::string prefix = (cups.path() / ("page" + std::to_string(job))).string();
     ASSERT_EQ(runCommand({"pdftoppm", "-r", "72", "-gray", pdfs[job].string(), prefix}).status, 0);
-    for (int page = 1; page <= job + 1; ++page) {
+    for (int page = 1; page <= pages[job]; ++page) {
       EXPECT_GT(darkPixels(prefix + "-" + std::to_string(page) + ".pgm"), 100)
           << "job " << job + 1 << " page " << page;
     }
