@@ -36,8 +36,9 @@ class FileHandle {
 };
 
 // The permissions every new archive file is created with; the process's
-// umask takes its part away as usual.
-inline constexpr unsigned kNewFileMode = 0666;
+// umask takes its part away as usual. Others never get write permission,
+// even under an empty umask: they could rewrite any note.
+inline constexpr unsigned kNewFileMode = 0664;
 
 // Writes all of `bytes` at `offset` (or at the file position when `offset`
 // is negative); returns 0 or the errno of the failure. A write that makes no

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "ArchiveTestHelpers.h"
 #include "FileSystemFaults.h"
@@ -163,6 +164,23 @@ TEST_F(Creation, ReadOnlyDirectoryIsPermissionDenied) {
   EXPECT_EQ(failureOf([&] { saveDescriptor(session); }), failures::kPermissionDenied);
   EXPECT_EQ(scratch.readFile("DESCRIVE.MRF"), kOldDescriptor);
   EXPECT_FALSE(exists("NUOVO.MRF"));
+}
+
+TEST_F(Creation, NewFilesFollowTheUmaskButOthersNeverWriteThem) {
+  const std::pair<mode_t, unsigned> cases[] = {{0, 0664}, {022, 0644}, {077, 0600}};
+  for (const auto& [mask, expected] : cases) {
+    SCOPED_TRACE(mask);
+    const std::filesystem::path directory = scratch.path() / ("u" + std::to_string(mask));
+    std::filesystem::create_directory(directory);
+    const mode_t previous = ::umask(mask);
+    createArchive(directory, {"NUOVO   ", 0, "", "ConfiguraPIC"});
+    ::umask(previous);
+    for (const char* name : {"DESCRIVE.MRF", "NUOVO.MRF"}) {
+      struct stat info {};
+      ASSERT_EQ(::stat((directory / name).c_str(), &info), 0) << name;
+      EXPECT_EQ(info.st_mode & 0777, expected) << name;
+    }
+  }
 }
 
 TEST_F(Creation, FullDiskAtTheDescriptorKeepsTheOldOneAndRemovesTheNewRecordFile) {
