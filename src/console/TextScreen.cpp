@@ -145,6 +145,8 @@ std::string TextScreen::formatNumber(double value) {
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%.7G", std::fabs(value));
     digits = buffer;
+    // A fraction below one has no zero in front of its point: ".5".
+    if (digits.starts_with("0.")) digits.erase(0, 1);
   }
   return (value < 0 ? "-" : " ") + digits + " ";
 }

@@ -117,6 +117,9 @@ TEST(TextScreen, NumberFormat) {
   EXPECT_EQ(TextScreen::formatNumber(-3), "-3 ");
   EXPECT_EQ(TextScreen::formatNumber(0), " 0 ");
   EXPECT_EQ(TextScreen::formatNumber(1000000), " 1000000 ");
+  EXPECT_EQ(TextScreen::formatNumber(2.5), " 2.5 ");
+  EXPECT_EQ(TextScreen::formatNumber(0.25), " .25 ");
+  EXPECT_EQ(TextScreen::formatNumber(-0.5), "-.5 ");
 }
 
 TEST(TextScreen, ScrollingKeepsRowTwentyFive) {
