@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -153,12 +154,66 @@ void leaveActiveTerminal() {
   std::abort();
 }
 
+// A crash must not leave the terminal in raw mode on the full screen
+// either: the handler puts back the terminal's mode and screen with calls
+// that are safe in a signal handler, then lets the signal take its course
+// (to the handler that was there before, a sanitizer's for instance).
+constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+std::array<struct sigaction, kCrashSignals.size()> previousCrashActions{};
+volatile std::sig_atomic_t restoreOnCrash = 0;
+struct termios originalMode {};
+std::array<char, 256> leaveSequence{};
+std::size_t leaveSequenceLength = 0;
+
+void onCrash(int signal, siginfo_t* info, void* context) {
+  if (restoreOnCrash != 0) {
+    restoreOnCrash = 0;
+    [[maybe_unused]] ssize_t ignored =
+        ::write(STDOUT_FILENO, leaveSequence.data(), leaveSequenceLength);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &originalMode);
+  }
+  for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
+    if (kCrashSignals[i] != signal) continue;
+    const struct sigaction& previous = previousCrashActions[i];
+    ::sigaction(signal, &previous, nullptr);
+    if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
+      previous.sa_sigaction(signal, info, context);
+    } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+      previous.sa_handler(signal);
+    } else {
+      ::signal(signal, SIG_DFL);
+      ::raise(signal);  // delivered, by default, once this handler returns
+    }
+    return;
+  }
+}
+
+// What ending the full screen sends, kept ready for the crash handler.
+void prepareCrashRestore() {
+  leaveSequenceLength = 0;
+  for (const char* capability : {"rmcup", "cnorm", "sgr0"}) {
+    const char* text = ::tigetstr(capability);
+    if (text == nullptr || text == reinterpret_cast<char*>(-1)) continue;
+    std::size_t length = std::strlen(text);
+    if (leaveSequenceLength + length > leaveSequence.size()) break;
+    std::memcpy(leaveSequence.data() + leaveSequenceLength, text, length);
+    leaveSequenceLength += length;
+  }
+}
+
 void installSafetyNet() {
   static bool installed = false;
   if (installed) return;
   installed = true;
   std::atexit(leaveActiveTerminal);
   previousTerminate = std::set_terminate(onTerminate);
+  for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
+    struct sigaction action {};
+    action.sa_sigaction = onCrash;
+    ::sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_SIGINFO;
+    ::sigaction(kCrashSignals[i], &action, &previousCrashActions[i]);
+  }
 }
 
 }  // namespace
@@ -176,6 +231,7 @@ void TerminalBackend::State::enter() {
   // Installed before the library starts, so that it leaves these signals
   // to us (it would otherwise end the program on SIGINT and SIGTERM).
   installSignalHandlers();
+  bool haveOriginalMode = ::tcgetattr(STDIN_FILENO, &originalMode) == 0;
   terminal = ::newterm(nullptr, stdout, stdin);
   // A terminal that cannot place its cursor cannot show a screen.
   const char* cursorAddress = terminal != nullptr ? ::tigetstr("cup") : nullptr;
@@ -197,6 +253,8 @@ void TerminalBackend::State::enter() {
   activeTerminal = this;
   leaveActive = [](void* state) { static_cast<State*>(state)->leave(); };
   installSafetyNet();
+  prepareCrashRestore();
+  restoreOnCrash = haveOriginalMode ? 1 : 0;
 
   ::raw();  // Ctrl+C is a key like any other
   ::noecho();
@@ -224,6 +282,7 @@ void TerminalBackend::State::leave() {
   if (!active) return;
   active = false;
   if (activeTerminal == this) activeTerminal = nullptr;
+  restoreOnCrash = 0;
   ::curs_set(1);
   ::endwin();
   restoreSignalHandlers();

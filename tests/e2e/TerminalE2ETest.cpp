@@ -4,6 +4,7 @@
 #include <chrono>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -41,6 +42,22 @@ std::string keyLines(std::initializer_list<std::pair<int, int>> keys) {
   std::string text;
   for (auto [code, scan] : keys) text += std::to_string(code) + " " + std::to_string(scan) + "\n";
   return text;
+}
+
+// After the program's end: the ordinary screen is back, and so are echo
+// and line editing.
+::testing::AssertionResult restored(const Tmux& term) {
+  if (term.fullScreen()) return ::testing::AssertionFailure() << "still on the full screen";
+  std::string mode = term.terminalModeAfterExit();
+  std::set<std::string> settings;
+  std::istringstream words(mode);
+  for (std::string word; words >> word;) settings.insert(word);
+  for (const char* setting : {"echo", "icanon", "isig", "icrnl", "opost"}) {
+    if (settings.count(setting) == 0) {
+      return ::testing::AssertionFailure() << "no " << setting << " in: " << mode;
+    }
+  }
+  return ::testing::AssertionSuccess();
 }
 
 bool waitForFile(const ScratchDirectory& scratch, const std::string& name, milliseconds timeout) {
@@ -192,8 +209,7 @@ TEST(Terminal, EndSignalsEndTheWaitAndRestoreTheTerminal) {
       term.kill(signal);
       EXPECT_EQ(term.waitForExit(Tmux::kDefaultTimeout), 128 + signal) << signal << " " << mode;
       EXPECT_EQ(receivedKeys(scratch), "interrotta " + std::to_string(signal) + "\n");
-      // The full-screen mode was left: the ordinary screen is back.
-      EXPECT_TRUE(term.waitForAbsence("SONDA")) << term.dump();
+      EXPECT_TRUE(restored(term)) << signal << " " << mode;
     }
   }
 }
@@ -209,18 +225,25 @@ TEST(Terminal, AClosedTerminalEndsTheProgram) {
   }
 }
 
-TEST(Terminal, ExitAndTerminateFromAnywhereStillRestoreTheTerminal) {
+TEST(Terminal, ExitTerminateAndCrashesStillRestoreTheTerminal) {
   struct Case {
     const char* key;
     int status;
   };
-  for (Case c : {Case{"X", 3}, Case{"T", 128 + SIGABRT}}) {
+  // A crash's status depends on who reports it (a sanitizer exits with
+  // its own): -1 only asks for an end.
+  for (Case c : {Case{"X", 3}, Case{"T", 128 + SIGABRT}, Case{"S", -1}}) {
     ScratchDirectory scratch;
     Tmux term(scratch.path(), probe());
     ASSERT_TRUE(term.waitFor("SONDA")) << term.dump();
     term.type(c.key);
-    EXPECT_EQ(term.waitForExit(), c.status) << c.key;
-    EXPECT_TRUE(term.waitForAbsence("SONDA")) << c.key << term.dump();
+    std::optional<int> status = term.waitForExit();
+    ASSERT_TRUE(status.has_value()) << c.key;
+    if (c.status >= 0) {
+      EXPECT_EQ(status, c.status) << c.key;
+    }
+    EXPECT_NE(status, 0) << c.key;
+    EXPECT_TRUE(restored(term)) << c.key;
   }
 }
 
@@ -274,7 +297,7 @@ TEST_F(ProgramInTerminal, AHangUpEndsTheProgramAndLeavesTheFullScreen) {
   ASSERT_NO_FATAL_FAILURE(startAtMainScreen());
   term->kill(SIGHUP);
   EXPECT_TRUE(term->waitForExit(Tmux::kDefaultTimeout).has_value()) << term->dump();
-  EXPECT_TRUE(term->waitForAbsence("by Ortavi")) << term->dump();
+  EXPECT_TRUE(restored(*term)) << term->dump();
 }
 
 }  // namespace

@@ -177,7 +177,9 @@ Tmux::Tmux(const std::filesystem::path& workingDirectory, Options options)
   std::ofstream(directory_ / "start")
       << "unset LINES COLUMNS TMUX TMUX_PANE\n"
       << command << "\n"
-      << "echo $? > " << shellQuote(statusFile + ".new") << " && mv "
+      << "status=$?\n"
+      << "stty -a > " << shellQuote((directory_ / "mode").string()) << " 2>&1\n"
+      << "echo $status > " << shellQuote(statusFile + ".new") << " && mv "
       << shellQuote(statusFile + ".new") << " " << shellQuote(statusFile) << "\n"
       << "exec sleep 2147483647\n";
 
@@ -307,6 +309,14 @@ bool Tmux::waitForAbsence(std::string_view text, std::chrono::milliseconds timeo
 bool Tmux::waitUntil(const std::function<bool(const std::vector<std::string>&)>& condition,
                      std::chrono::milliseconds timeout) const {
   return pollUntil([&] { return condition(screen()); }, timeout);
+}
+
+bool Tmux::fullScreen() const {
+  return tmux({"display-message", "-p", "-t", target_, "#{alternate_on}"}).starts_with("1");
+}
+
+std::string Tmux::terminalModeAfterExit() const {
+  return exited() ? readWholeFile(directory_ / "mode") : std::string();
 }
 
 bool Tmux::exited() const { return std::filesystem::exists(directory_ / "status"); }

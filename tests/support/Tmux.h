@@ -85,6 +85,12 @@ class Tmux {
   // ended it), or nothing on timeout.
   std::optional<int> waitForExit(std::chrono::milliseconds timeout = kDefaultTimeout) const;
   bool exited() const;
+  // Whether the terminal shows its full-screen (alternate) screen now.
+  bool fullScreen() const;
+  // The terminal's settings (`stty -a`) as the program left them, once it
+  // has ended: a program that forgot to restore them leaves "-echo" and
+  // "-icanon" there.
+  std::string terminalModeAfterExit() const;
   // The program's process id.
   pid_t pid() const { return pid_; }
   // Sends `signal` to the program itself (not to the shell around it).

@@ -1,9 +1,11 @@
 // A small program around the terminal backend alone, for the end-to-end
 // tests of the terminal: it draws a known screen, shows each key it
 // receives and, on "Q" or a signal, writes every key to keys.txt. "X"
-// calls exit() and "T" terminate() while the full screen is on.
+// calls exit(), "T" terminate() and "S" raises SIGSEGV while the full
+// screen is on.
 //
 //   terminal_probe [wait|poll]
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
       // Unusual ways out, which must still restore the terminal.
       if (key.code == 'X') std::exit(3);
       if (key.code == 'T') std::terminate();
+      if (key.code == 'S') std::raise(SIGSEGV);
     }
     terminal.leave();
     writeKeys(keys, "fine");
