@@ -19,6 +19,7 @@
 #include <deque>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/Cp437.h"
@@ -104,6 +105,7 @@ struct TerminalBackend::State {
   std::array<Cell, TextScreen::kRows * TextScreen::kColumns> drawn{};
   const TextScreen* drawnScreen = nullptr;
   std::uint64_t drawnRevision = 0;
+  std::pair<int, int> drawnCursor = {0, 0};
   bool redrawAll = true;
   bool showingEnlargeMessage = false;
 
@@ -266,7 +268,6 @@ void TerminalBackend::State::enter() {
   ::set_escdelay(kEscapeDelayMilliseconds);
   // Every dialogue draws its own cursor mark or highlight.
   ::curs_set(0);
-  ::leaveok(stdscr, TRUE);
   setUpColours();
 }
 
@@ -393,9 +394,13 @@ void TerminalBackend::State::present(const TextScreen& screen) {
     redrawAll = true;
   }
   bool all = redrawAll || drawnScreen != &screen;
-  if (!all && screen.revision() == drawnRevision) return;
-  if (all) ::werase(stdscr);
   int rows = std::min(LINES, TextScreen::kRows);
+  // The terminal's cursor, hidden, stands where the print cursor is, so
+  // it is in the same place after any redraw.
+  std::pair<int, int> cursor = {std::min(screen.row(), rows),
+                                std::min(screen.column(), TextScreen::kColumns)};
+  if (!all && screen.revision() == drawnRevision && cursor == drawnCursor) return;
+  if (all) ::werase(stdscr);
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= TextScreen::kColumns; ++column) {
       const Cell& cell = screen.cell(row, column);
@@ -405,8 +410,10 @@ void TerminalBackend::State::present(const TextScreen& screen) {
       shown = cell;
     }
   }
+  ::wmove(stdscr, cursor.first - 1, cursor.second - 1);
   drawnScreen = &screen;
   drawnRevision = screen.revision();
+  drawnCursor = cursor;
   redrawAll = false;
   ::wnoutrefresh(stdscr);
   ::doupdate();

@@ -81,6 +81,8 @@ TEST(Terminal, DrawsCodePageGlyphsAndNeverSendsStoredControlBytes) {
   EXPECT_TRUE(startsWith(rows[2], "\u2190[2J<"));
   EXPECT_TRUE(startsWith(rows[23], "RIGA 24"));
   EXPECT_TRUE(startsWith(rows[24], "RIGA 25"));
+  // The hidden cursor stands at the print cursor, behind "RIGA 24".
+  EXPECT_EQ(term.cursor(), (std::pair{24, 8}));
 }
 
 TEST(Terminal, ShowsTheSixteenColoursInTheScreensOrder) {
