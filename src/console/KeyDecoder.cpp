@@ -169,7 +169,8 @@ void KeyDecoder::feed(int input, std::deque<Key>& keys) {
       return;
     case State::kControlSequence:
     case State::kKeypadSequence:
-      if (isParameterByte(input)) {
+      if (state_ == State::kKeypadSequence ? (input >= '0' && input <= ';')
+                                           : isParameterByte(input)) {
         // An overlong list is kept overlong, so that it matches nothing.
         if (parameters_.size() <= kMaxParameters) parameters_ += static_cast<char>(input);
         return;

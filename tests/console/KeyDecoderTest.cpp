@@ -97,6 +97,7 @@ const Case kCases[] = {
      {ch(27), ch('O'), ch('L'), ch('I'), ch('V'), ch('E')}},
     {"escape then a bracket or an O and no more", {"\x1B["}, {ch(27), ch('[')}},
     {"escape then O at the end", {"\x1BO"}, {ch(27), ch('O')}},
+    {"escape, O, blank", {"\x1BO a"}, {ch(27), ch('O'), ch(' '), ch('a')}},
     {"escape, bracket, accented letter", {"\x1B[\xC3\xA0"}, {ch(27), ch('['), ch(133)}},
     {"an unfinished sequence at the end is dropped", {"\x1B[12;"}, {}},
     {"an overlong parameter list matches nothing",
