@@ -1,0 +1,166 @@
+#!/bin/bash
+# Load run of the real program on an archive of a million notes, in a
+# terminal of its own (tmux, 80 x 25): the archive opened, one search with
+# each operator (and one within the previous result), a search that finds
+# every note, browsing, a listing, and the exit. For each step it prints the
+# time the screen took to show the answer and the program's peak memory so
+# far (VmHWM); beside each search, the time grep -F takes for the same work
+# on the same record file.
+#
+#   bench/load/run-load.sh MORFETA_BINARY SEARCH_BENCHMARK [DIRECTORY] [NOTES]
+#
+# SEARCH_BENCHMARK (built with -DMORFETA_BENCH=ON) generates the notes; the
+# archive is kept in DIRECTORY (default /tmp/morfeta-load) for later runs.
+set -euo pipefail
+
+binary=$(realpath "$1")
+generator=$(realpath "$2")
+directory=${3:-/tmp/morfeta-load}
+notes=${4:-1000000}
+
+mkdir -p "$directory"
+cd "$directory"
+"$generator" --notes="$notes" --archive-dir=. --once=QQQQQQ >/dev/null 2>&1
+printf 'BENCH\r\n %s \r\n\r\nConfiguraPIC\r\n' "$notes" >DESCRIVE.MRF
+file_bytes=$(stat -c %s BENCH.MRF)
+
+socket=$(mktemp -u /tmp/morfeta-load-XXXXXX)
+tm() { tmux -S "$socket" "$@"; }
+cleanup() { tm kill-server 2>/dev/null || true; }
+trap cleanup EXIT
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+screen() { tm capture-pane -p -t load; }
+# The lowest row with something on it.
+last_row() { screen | grep -v '^ *$' | tail -n 1; }
+wait_until() {  # command [timeout seconds]
+  local deadline=$(($(now_ms) + ${2:-600} * 1000))
+  until eval "$1"; do
+    if (($(now_ms) > deadline)); then
+      echo "timed out waiting for: $1" >&2
+      screen >&2
+      exit 1
+    fi
+    sleep 0.01
+  done
+}
+shows() { screen | grep -qF -- "$1"; }
+peak_mib() { awk '/VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status"; }
+
+# ms for a shell command on the record file, best of three
+grep_ms() {
+  local best=999999 start took
+  for _ in 1 2 3; do
+    start=$(now_ms)
+    # Into a pipe, not /dev/null, where grep would stop at the first line.
+    LC_ALL=C bash -c "$1 | wc -l" >/dev/null
+    took=$(($(now_ms) - start))
+    ((took < best)) && best=$took
+  done
+  echo "$best"
+}
+
+tm -f /dev/null new-session -d -s load -x 80 -y 25 -e TERM=tmux-256color -e LC_ALL=C.UTF-8 \
+  "exec '$binary'"
+tm set-option -t load remain-on-exit on >/dev/null
+pid=$(tm display-message -p -t load '#{pane_pid}')
+wait_until 'shows Ortavi' 10
+
+echo "| Step | Answer | Time on screen (ms) | grep -F \| wc -l (ms) | grep command | Peak memory (MiB) |"
+echo "|---|---|---|---|---|---|"
+start=$(now_ms)
+tm send-keys -t load x
+wait_until 'shows "Immette i nuovi records"'
+echo "| key at the credits, archive of $notes notes opened | main menu | $(($(now_ms) - start)) | | | $(peak_mib) |"
+
+tm send-keys -t load r Enter
+wait_until 'shows RICERCA'
+
+search() {  # expression, grep command on FILE
+  local expression=$1 command=${2//FILE/BENCH.MRF} start count
+  tm send-keys -t load -l -- "$expression"
+  wait_until "last_row | grep -qF -- '$expression'"
+  start=$(now_ms)
+  tm send-keys -t load Enter
+  # Done when a new, empty expression field stands under the count line.
+  wait_until "last_row | grep -q '^? ? ►▬'"
+  local took=$(($(now_ms) - start))
+  count=$(screen | grep -o 'Records trovati n\. [0-9]*' | tail -n 1 | awk '{print $4}')
+  local grep_time="" shown_command=""
+  if [[ -n $2 ]]; then
+    grep_time=$(grep_ms "$command")
+    shown_command="\`${2// FILE/}\`"
+  fi
+  echo "| search \`$expression\` | $count found | $took | $grep_time | ${shown_command//|/\\|} | $(peak_mib) |"
+}
+
+search PORTATIL 'grep -F PORTATIL FILE'
+search OLIVETTI-AND-80386 'grep -F OLIVETTI FILE | grep -F 80386'
+search OLIVETTI-OR-80386 'grep -F -e OLIVETTI -e 80386 FILE'
+search NOT-A 'grep -v -F A FILE'
+search ALM-PORTATIL 'grep -F -e PORTA -e ORTAT -e RTATI -e TATIL FILE'
+search '#NOT-OLIVETTI' ''
+search NOT-QQQQQQ 'grep -v -F QQQQQQ FILE'
+after_all=$(peak_mib)
+
+# Browsing the million found notes: the first ten, then Esc.
+tm send-keys -t load Enter
+wait_until 'shows "Immette i nuovi records"'
+tm send-keys -t load v Enter
+wait_until 'shows "P = Stampa"'
+start=$(now_ms)
+for _ in 1 2 3 4 5 6 7 8 9; do tm send-keys -t load Space; done
+wait_until 'screen | grep -q "^0010 "'
+echo "| browsing: nine keys, note 1 to note 10 shown | | $(($(now_ms) - start)) | | | $(peak_mib) |"
+tm send-keys -t load Escape
+wait_until 'shows "Immette i nuovi records"'
+
+# A listing of the last ten of the first 9999 notes (it shows 20 a second).
+tm send-keys -t load t Enter
+wait_until 'shows Video'
+tm send-keys -t load Enter
+wait_until 'shows "Iniziando da ? "'
+tm send-keys -t load -l 9990
+tm send-keys -t load Enter
+wait_until 'shows "Terminando a ? "'
+tm send-keys -t load -l 9999
+start=$(now_ms)
+tm send-keys -t load Enter
+wait_until 'shows "9999 "'
+echo "| listing of notes 9990 to 9999 on the screen | | $(($(now_ms) - start)) | | | $(peak_mib) |"
+tm send-keys -t load x
+wait_until 'shows "Immette i nuovi records"'
+
+# A listing from note 1 to the last, stopped with Esc.
+tm send-keys -t load t Enter
+wait_until 'shows Video'
+tm send-keys -t load Enter
+wait_until 'shows "Iniziando da ? "'
+tm send-keys -t load Enter
+wait_until 'shows "Terminando a ? "'
+tm send-keys -t load Enter
+wait_until 'shows "   5 "'
+tm send-keys -t load Escape
+sleep 0.5
+listed=$(screen | grep -o '^ *[0-9]\+ ' | tail -n 1 | tr -d ' ')
+sleep 0.5
+again=$(screen | grep -o '^ *[0-9]\+ ' | tail -n 1 | tr -d ' ')
+[[ $listed == "$again" ]] || { echo "the listing went on after Esc" >&2; exit 1; }
+echo "| listing of all $notes notes, Esc after note 5 | stopped at note $listed | | | | $(peak_mib) |"
+tm send-keys -t load x
+wait_until 'shows "Immette i nuovi records"'
+
+tm send-keys -t load Escape
+wait_until 'shows Confermo'
+tm send-keys -t load C
+wait_until 'shows "E'"'"' confermata"'
+tm send-keys -t load Enter
+wait_until '[[ $(tm display-message -p -t load "#{pane_dead}") == 1 ]]' 10
+
+file_mib=$(awk -v b="$file_bytes" 'BEGIN { printf "%.1f", b / 1048576 }')
+target=$(awk -v b="$file_bytes" 'BEGIN { printf "%.1f", 2 * b / 1048576 + 20 }')
+echo
+echo "record file: $file_mib MiB; peak memory after every search: $after_all MiB;" \
+  "target (twice the record file + 20 MiB): $target MiB"
+awk -v peak="$after_all" -v target="$target" 'BEGIN { exit !(peak < target) }' &&
+  echo "peak memory under the target" || { echo "peak memory OVER the target"; exit 1; }
