@@ -13,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -151,6 +152,15 @@ Tmux::Tmux(const std::filesystem::path& workingDirectory, Options options)
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   directory_ = pattern;
 
+  try {
+    start(workingDirectory, std::move(options));
+  } catch (...) {
+    shutDown();
+    throw;
+  }
+}
+
+void Tmux::start(const std::filesystem::path& workingDirectory, Options options) {
   std::string program = options.program;
   if (program.empty()) {
     const char* fromEnvironment = std::getenv("MORFETA_BINARY");
@@ -206,14 +216,27 @@ Tmux::Tmux(const std::filesystem::path& workingDirectory, Options options)
   if (!started) throw std::runtime_error("the program did not start in tmux");
 }
 
-Tmux::~Tmux() {
+Tmux::~Tmux() { shutDown(); }
+
+void Tmux::shutDown() noexcept {
   try {
     if (!closed_) tmux({"kill-server"});
   } catch (...) {
     // Already gone: nothing left to stop.
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(directory_, ignored);
+  closed_ = true;
+  // The server removes its socket as it goes: the directory is removed
+  // once it has, or it could vanish under the removal.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::filesystem::exists(directory_ / "socket") &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::error_code error;
+    std::filesystem::remove_all(directory_, error);
+    if (!error) return;
+  }
 }
 
 std::string Tmux::tmux(const std::vector<std::string>& arguments) const {
@@ -275,6 +298,12 @@ std::pair<int, int> Tmux::cursor() const {
   int column = 0;
   text >> row >> column;
   return {row + 1, column + 1};
+}
+
+std::string Tmux::format(std::string_view text) const {
+  std::string value = tmux({"display-message", "-p", "-t", target_, std::string(text)});
+  if (!value.empty() && value.back() == '\n') value.pop_back();
+  return value;
 }
 
 std::string Tmux::dump() const {

@@ -71,6 +71,8 @@ class Tmux {
   std::pair<int, int> cursor() const;
   // The screen framed for a failure message.
   std::string dump() const;
+  // A tmux format evaluated for the pane, e.g. "#{cursor_flag}".
+  std::string format(std::string_view text) const;
 
   // Waits until `text` shows anywhere on the screen.
   bool waitFor(std::string_view text, std::chrono::milliseconds timeout = kDefaultTimeout) const;
@@ -102,6 +104,8 @@ class Tmux {
   void closeTerminal();
 
  private:
+  void start(const std::filesystem::path& workingDirectory, Options options);
+  void shutDown() noexcept;
   std::string tmux(const std::vector<std::string>& arguments) const;
   std::filesystem::path directory_;  // socket, start script, status file
   std::string target_;
