@@ -159,6 +159,15 @@ bool ended(pid_t pid) {
   return close == std::string::npos || line.substr(close + 2, 1) == "Z";
 }
 
+// Whether `stty -a` output shows the setting on (not as "-setting").
+bool hasSetting(const std::string& mode, const std::string& setting) {
+  std::istringstream words(mode);
+  for (std::string word; words >> word;) {
+    if (word == setting) return true;
+  }
+  return false;
+}
+
 TEST(FaultTerminalEndToEnd, AClosedTerminalEndsEveryDialogueAtOnceAndLosesNothing) {
   for (const Dialogue& dialogue : dialogues()) {
     SCOPED_TRACE(dialogue.name);
@@ -202,6 +211,14 @@ TEST(FaultTerminalEndToEnd, AHangUpInEveryDialogueLeavesTheTerminalAsItWas) {
         return row.find_first_not_of(' ') == std::string::npos;
       });
     })) << term.dump();
+    // The terminal's modes as before the program: ordinary screen, cursor
+    // shown, keypad in its normal mode, no mouse reporting.
+    EXPECT_EQ(term.format("#{alternate_on} #{cursor_flag} #{keypad_cursor_flag} #{keypad_flag} "
+                          "#{mouse_any_flag}"),
+              "0 1 0 0 0");
+    const std::string mode = term.terminalModeAfterExit();
+    EXPECT_TRUE(hasSetting(mode, "icanon")) << mode;
+    EXPECT_TRUE(hasSetting(mode, "echo")) << mode;
     if (dialogue.archive) {
       EXPECT_EQ(storedNotes(scratch), dialogue.stored);
     }
