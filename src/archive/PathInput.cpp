@@ -40,10 +40,17 @@ std::string trimmed(const std::string& text) {
 }  // namespace
 
 std::string PathInput(Console& console) {
+  // A plain typed line has no mark of its own: the terminal's cursor shows
+  // where the next character goes.
+  TextScreen& screen = console.screen();
+  screen.setCursorVisible(true);
   for (;;) {
     const std::string text = typedLine(console);
-    if (text.find_first_of(",\"") == std::string::npos) return trimmed(text);
-    console.screen().printLine("Ricominciare da capo");
+    if (text.find_first_of(",\"") == std::string::npos) {
+      screen.setCursorVisible(false);
+      return trimmed(text);
+    }
+    screen.printLine("Ricominciare da capo");
   }
 }
 

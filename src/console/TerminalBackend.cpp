@@ -106,6 +106,7 @@ struct TerminalBackend::State {
   const TextScreen* drawnScreen = nullptr;
   std::uint64_t drawnRevision = 0;
   std::pair<int, int> drawnCursor = {0, 0};
+  bool drawnCursorVisible = false;
   bool redrawAll = true;
   bool showingEnlargeMessage = false;
 
@@ -399,7 +400,14 @@ void TerminalBackend::State::present(const TextScreen& screen) {
   // it is in the same place after any redraw.
   std::pair<int, int> cursor = {std::min(screen.row(), rows),
                                 std::min(screen.column(), TextScreen::kColumns)};
-  if (!all && screen.revision() == drawnRevision && cursor == drawnCursor) return;
+  if (!all && screen.revision() == drawnRevision && cursor == drawnCursor &&
+      screen.cursorVisible() == drawnCursorVisible) {
+    return;
+  }
+  if (all || screen.cursorVisible() != drawnCursorVisible) {
+    ::curs_set(screen.cursorVisible() ? 1 : 0);
+    drawnCursorVisible = screen.cursorVisible();
+  }
   if (all) ::werase(stdscr);
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= TextScreen::kColumns; ++column) {

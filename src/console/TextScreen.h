@@ -60,6 +60,12 @@ class TextScreen {
   // The 80 code page 437 bytes of one row.
   std::string rowText(int row) const;
 
+  // Whether the terminal shows its own cursor at the print cursor. Hidden
+  // as a rule, since the dialogues draw their own marks; a plain typed line
+  // shows it.
+  void setCursorVisible(bool visible) { cursorVisible_ = visible; }
+  bool cursorVisible() const { return cursorVisible_; }
+
   // Raised by every change of a cell, so a backend can tell whether to redraw.
   std::uint64_t revision() const { return revision_; }
   bool operator==(const TextScreen& other) const;
@@ -81,6 +87,7 @@ class TextScreen {
   std::array<Cell, kRows * kColumns> cells_{};
   int foreground_ = 7;
   int background_ = 0;
+  bool cursorVisible_ = false;
   int top_ = 0;
   int row_ = 1;
   int column_ = 1;

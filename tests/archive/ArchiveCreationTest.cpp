@@ -128,6 +128,10 @@ TEST_F(Creation, PathInputStopsAtItsLongestPath) {
   ArchiveCreation(session);
   EXPECT_EQ(textAt(screen, 7, 23, 58), std::string(57, 'p') + " ");
   EXPECT_EQ(textAt(screen, 8, 1, 80), std::string(80, ' ')) << "the input did not wrap";
+  // Only the typed path shows the terminal's cursor.
+  EXPECT_FALSE(keys.waits().front().cursorVisible()) << "the name field draws its own mark";
+  EXPECT_TRUE(keys.waits()[3].cursorVisible());
+  EXPECT_FALSE(keys.waits().back().cursorVisible()) << "at Devo procedere ?";
 }
 
 TEST_F(Creation, FailingCreationsLeaveTheOldArchiveUsable) {
