@@ -30,3 +30,16 @@ if(GROFF_PROGRAM)
                    -DPAGE=${PROJECT_SOURCE_DIR}/docs/morfeta.1
                    -P ${PROJECT_SOURCE_DIR}/cmake/CheckManPage.cmake)
 endif()
+
+# Every fuzz target replays its corpus (seeds and crash reproducers) as a test.
+include(${PROJECT_SOURCE_DIR}/fuzz/Targets.cmake)
+foreach(entry ${MORFETA_FUZZ_TARGETS})
+  string(REPLACE ":" ";" parts ${entry})
+  list(GET parts 0 name)
+  list(GET parts 1 libraries)
+  string(REPLACE "," ";" libraries ${libraries})
+  add_executable(${name}_replay ${PROJECT_SOURCE_DIR}/fuzz/${name}.cpp
+                                ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+  target_link_libraries(${name}_replay PRIVATE ${libraries})
+  add_test(NAME FuzzCorpus.${name} COMMAND ${name}_replay ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+endforeach()

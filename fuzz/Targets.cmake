@@ -1,0 +1,9 @@
+# The fuzz targets and the libraries each needs: used by the libFuzzer build
+# (fuzz/CMakeLists.txt) and by the corpus replay tests of the normal build.
+set(MORFETA_FUZZ_TARGETS
+    "descriptor_fuzzer:morfeta_archive"
+    "numeric_literal_fuzzer:morfeta_editor"
+    "search_fuzzer:morfeta_search,morfeta_archive"
+    "key_decoder_fuzzer:morfeta_console"
+    "text_screen_fuzzer:morfeta_console"
+    "line_editor_fuzzer:morfeta_editor")
