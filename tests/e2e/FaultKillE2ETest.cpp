@@ -4,13 +4,17 @@
 // archive's files are read directly, and the next run starts on what the kill left, so every run is
 // also a fresh start on a killed archive.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -276,43 +280,125 @@ void writeStartingArchive(const ScratchDirectory& scratch, const std::vector<std
   scratch.writeFile("PROVA.MRF", bytes);
 }
 
-// The credits end at the first key; the session's keys then go to the main
-// menu.
-void passCredits(Tmux& term) {
-  ASSERT_TRUE(term.waitFor("Ortavi")) << term.dump();
-  term.type("x");
-  ASSERT_TRUE(term.waitFor("Immette i nuovi records")) << term.dump();
-}
+// One terminal for every run: a small shell starts the program again each
+// time the test allows it, after restoring the terminal a killed program
+// left raw and full-screen, and throwing away keys that were typed after
+// the kill. Each run's process id and exit status go to the control
+// directory.
+constexpr const char* kRunLoop = R"(n=0
+while :; do
+  n=$((n + 1))
+  while [ ! -e "$1/go.$n" ]; do
+    [ -e "$1/stop" ] && exit 0
+    sleep 0.005
+  done
+  stty raw -echo
+  dd if=/dev/tty of=/dev/null iflag=nonblock 2>/dev/null
+  stty sane
+  printf '\033[?1049l\033[?25h\033[H\033[2J'
+  sh -c 'echo $$ > "$1/pid.new" && mv "$1/pid.new" "$1/pid.$2" && exec "$0"' "$0" "$1" "$n"
+  echo $? > "$1/status.new" && mv "$1/status.new" "$1/status.$n"
+done)";
 
-// The time a whole session takes here, run to its end once: the kills are
-// spread over it.
-milliseconds sessionLength(const Session& session) {
-  ScratchDirectory scratch;
-  writeStartingArchive(scratch, session.before);
-  Tmux term(scratch.path());
-  passCredits(term);
-  const auto start = std::chrono::steady_clock::now();
-  for (const std::string& burst : session.keys) term.type(burst);
-  // Back at the main menu after the last change.
-  EXPECT_TRUE(term.waitUntil(
-      [&](const std::vector<std::string>& rows) {
-        return rows[21].find("Immette i nuovi records") != std::string::npos &&
-               readArchive(scratch).notes ==
-                   session.archiveAfter(session.acceptedNotes().size(), session.changes.size());
-      },
-      milliseconds(10000)))
-      << term.dump();
-  return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+class ProgramRuns {
+ public:
+  explicit ProgramRuns(const ScratchDirectory& archive)
+      : term_(archive.path(), options(control_.path())) {}
+  ~ProgramRuns() { control_.writeFile("stop", ""); }
+  ProgramRuns(const ProgramRuns&) = delete;
+  ProgramRuns& operator=(const ProgramRuns&) = delete;
+
+  Tmux& term() { return term_; }
+  pid_t pid() const { return pid_; }
+
+  // Starts the next run and takes it past the credits to the main menu.
+  void startAtMainMenu() {
+    ++run_;
+    control_.writeFile("go." + std::to_string(run_), "");
+    const auto pidFile = control_.path() / ("pid." + std::to_string(run_));
+    ASSERT_TRUE(poll([&] { return std::filesystem::exists(pidFile); }, milliseconds(5000)));
+    pid_ = static_cast<pid_t>(std::stol(control_.readFile("pid." + std::to_string(run_))));
+    ASSERT_TRUE(term_.waitFor("Ortavi Sistemi Informatici")) << term_.dump();
+    term_.type("x");
+    ASSERT_TRUE(term_.waitFor("Immette i nuovi records")) << term_.dump();
+  }
+  // The run's exit status, once it has ended.
+  std::optional<int> waitForEnd(milliseconds timeout) const {
+    const std::string name = "status." + std::to_string(run_);
+    if (!poll([&] { return std::filesystem::exists(control_.path() / name); }, timeout)) {
+      return std::nullopt;
+    }
+    return std::stoi(control_.readFile(name));
+  }
+
+ private:
+  static Tmux::Options options(const std::filesystem::path& control) {
+    Tmux::Options options;
+    options.program = "/bin/sh";
+    options.arguments = {"-c", kRunLoop, std::getenv("MORFETA_BINARY"), control.string()};
+    return options;
+  }
+  template <typename Condition>
+  static bool poll(Condition condition, milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(milliseconds(2));
+    }
+    return true;
+  }
+
+  ScratchDirectory control_;
+  Tmux term_;
+  int run_ = 0;
+  pid_t pid_ = -1;
+};
+
+// Sends the session's bursts until the program is killed after `delay`.
+void typeUntilKilled(ProgramRuns& runs, const Session& session, milliseconds delay) {
+  std::atomic<bool> killed = false;
+  std::thread killer([&] {
+    std::this_thread::sleep_for(delay);
+    ::kill(runs.pid(), SIGKILL);
+    killed = true;
+  });
+  for (const std::string& burst : session.keys) {
+    if (killed) break;
+    runs.term().type(burst);
+  }
+  killer.join();
 }
 
 TEST(FaultEndToEnd, KilledAtRandomMomentsEveryConfirmedNoteAndChangeIsStored) {
   std::mt19937 random(kSeed);
   std::vector<std::string> notes = {padded("ALFA UNO"), padded("BETA DUE"), padded("GAMMA TRE")};
-  const milliseconds length = sessionLength(scriptSession(random, 0, notes));
-  ASSERT_GT(length.count(), 0);
-
   ScratchDirectory scratch;
   writeStartingArchive(scratch, notes);
+  ProgramRuns runs(scratch);
+
+  // A first session run to its end gives the time a session takes here;
+  // the kills are spread over it.
+  milliseconds length{0};
+  {
+    const Session session = scriptSession(random, 0, notes);
+    ASSERT_NO_FATAL_FAILURE(runs.startAtMainMenu());
+    const auto start = std::chrono::steady_clock::now();
+    for (const std::string& burst : session.keys) runs.term().type(burst);
+    const std::vector<std::string> expected =
+        session.archiveAfter(session.acceptedNotes().size(), session.changes.size());
+    ASSERT_TRUE(runs.term().waitUntil(
+        [&](const std::vector<std::string>& rows) {
+          return rows[21].find("Immette i nuovi records") != std::string::npos &&
+                 readArchive(scratch).notes == expected;
+        },
+        milliseconds(10000)))
+        << runs.term().dump();
+    length = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+    ::kill(runs.pid(), SIGKILL);
+    ASSERT_TRUE(runs.waitForEnd(milliseconds(2000)).has_value());
+    notes = expected;
+  }
+
   std::uniform_int_distribution<long> delay(0, length.count() * 11 / 10);
   std::size_t killedInInsertion = 0;
   std::size_t killedInUpdate = 0;
@@ -320,19 +406,11 @@ TEST(FaultEndToEnd, KilledAtRandomMomentsEveryConfirmedNoteAndChangeIsStored) {
     SCOPED_TRACE("run " + std::to_string(run) + " of seed " + std::to_string(kSeed));
     const Session session = scriptSession(random, run, notes);
     const milliseconds killAfter(delay(random));
-    std::vector<std::string> shown;
-    {
-      Tmux term(scratch.path());
-      passCredits(term);
-      std::thread killer([&] {
-        std::this_thread::sleep_for(killAfter);
-        term.kill(SIGKILL);
-      });
-      for (const std::string& burst : session.keys) term.type(burst);
-      killer.join();
-      ASSERT_TRUE(term.waitForExit(milliseconds(2000)).has_value()) << term.dump();
-      shown = term.screen();
-    }
+    ASSERT_NO_FATAL_FAILURE(runs.startAtMainMenu());
+    typeUntilKilled(runs, session, killAfter);
+    ASSERT_EQ(runs.waitForEnd(milliseconds(2000)), 128 + SIGKILL) << runs.term().dump();
+    const std::vector<std::string> shown = runs.term().screen();
+
     const Progress progress = shownProgress(shown, session);
     if (progress.inUpdate) {
       ++killedInUpdate;
@@ -355,18 +433,20 @@ TEST(FaultEndToEnd, KilledAtRandomMomentsEveryConfirmedNoteAndChangeIsStored) {
   EXPECT_GT(killedInUpdate, 0u);
 
   // A last ordinary start shows the newest note above the first entry row.
-  Tmux term(scratch.path());
-  term.type("x\r");
+  ASSERT_NO_FATAL_FAILURE(runs.startAtMainMenu());
+  Tmux& term = runs.term();
+  term.type("\r");
   const std::string number = [&] {
     std::string digits = std::to_string(notes.size() % 10000);
     return std::string(4 - digits.size(), '0') + digits;
   }();
   ASSERT_TRUE(term.waitFor("INSERIMENTO")) << term.dump();
   ASSERT_TRUE(term.waitFor(number + "  ")) << term.dump();
-  EXPECT_EQ(term.row(6).substr(0, 6 + 72).substr(6), notes.back().substr(0, 72)) << term.dump();
+  EXPECT_EQ(term.row(6).substr(6, 72), notes.back().substr(0, 72)) << term.dump();
   term.press("Enter");
   ASSERT_TRUE(term.waitFor("Immette i nuovi records")) << term.dump();
   EXPECT_EQ(readArchive(scratch).notes, notes);
+  ::kill(runs.pid(), SIGKILL);
 }
 
 }  // namespace
