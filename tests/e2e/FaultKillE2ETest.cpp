@@ -1,8 +1,9 @@
 // The program killed (SIGKILL) at many moments of a session that inserts
-// and changes notes. The keys of each note and each change are sent in
-// one burst, without waiting for the screen, so that each run is short. After each kill the
-// archive's files are read directly, and the next run starts on what the kill left, so every run is
-// also a fresh start on a killed archive.
+// and changes notes. The keys of each note and each change are sent in one
+// burst, without waiting for the screen, so that each run is short. After
+// each kill the archive's files are read directly, and the next run starts
+// on what the kill left, so every run is also a fresh start on a killed
+// archive.
 #include <gtest/gtest.h>
 #include <signal.h>
 
