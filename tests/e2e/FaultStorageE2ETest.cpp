@@ -264,6 +264,30 @@ std::vector<std::string> insertUntilFailure(Tmux& term, std::vector<std::string>
   return notes;
 }
 
+// The program under a limit on the size of the files it writes; the
+// signal of that limit is ignored, so a write past it fails instead.
+Tmux::Options withFileSizeLimit(std::size_t bytes) {
+  Tmux::Options options;
+  options.program = "/bin/sh";
+  options.arguments = {"-c",
+                       "trap '' XFSZ; exec prlimit --fsize=" + std::to_string(bytes) + " -- \"$0\"",
+                       std::getenv("MORFETA_BINARY")};
+  return options;
+}
+
+// "Nuovo" from the main menu, with an empty path, confirmed.
+void createArchive(Tmux& term, const std::string& name) {
+  passCredits(term);
+  ASSERT_TRUE(term.waitFor("by Ortavi")) << term.dump();
+  term.type("n\r");
+  ASSERT_TRUE(term.waitFor("FORMAZIONE ARCHIVIO")) << term.dump();
+  term.type(name + "\r");
+  ASSERT_TRUE(term.waitFor("Path  es. A:")) << term.dump();
+  term.type("\r");
+  ASSERT_TRUE(term.waitFor("Devo procedere ? ")) << term.dump();
+  term.type("s");
+}
+
 TEST(FaultStorageEndToEnd, AFullDiskIsFailure61AndKeepsEveryConfirmedNote) {
   const std::vector<std::string> before = numberedNotes(50);
   struct Case {
@@ -290,13 +314,8 @@ TEST(FaultStorageEndToEnd, AFullDiskIsFailure61AndKeepsEveryConfirmedNote) {
       writeBytes(directory / "RIEMPITIVO", std::string((space.f_bavail - 1) * space.f_bsize, 'x'));
     } else {
       writeArchive(directory, before);
-      // Room for five more records; the sixth runs past the limit. The
-      // signal of that limit is ignored, so the write fails instead.
-      const std::size_t limit = (before.size() + 5) * kRecordLength + 30;
-      options.program = "/bin/sh";
-      options.arguments = {
-          "-c", "trap '' XFSZ; exec prlimit --fsize=" + std::to_string(limit) + " -- \"$0\"",
-          std::getenv("MORFETA_BINARY")};
+      // Room for five more records; the sixth runs past the limit.
+      options = withFileSizeLimit((before.size() + 5) * kRecordLength + 30);
     }
     ranOne = true;
     std::vector<std::string> confirmed;
@@ -308,6 +327,17 @@ TEST(FaultStorageEndToEnd, AFullDiskIsFailure61AndKeepsEveryConfirmedNote) {
     EXPECT_GT(confirmed.size(), before.size()) << "no note was stored before the disk filled";
     EXPECT_LT(confirmed.size(), before.size() + 20) << "the disk never filled";
     EXPECT_EQ(storedNotes(directory), confirmed);
+
+    // A new archive on the full disk: the descriptor cannot be written,
+    // and the archive in use stays as it was.
+    {
+      Tmux term(directory, fault.realDisk ? options : withFileSizeLimit(8));
+      ASSERT_NO_FATAL_FAILURE(createArchive(term, "NUOVO"));
+      expectReport(term, 61, "Disco pieno");
+    }
+    EXPECT_EQ(storedNotes(directory), confirmed);
+    EXPECT_FALSE(fs::exists(directory / "NUOVO.MRF")) << "the new record file was left behind";
+
     fs::remove(directory / "RIEMPITIVO");
     expectOpensWith(directory, confirmed);
   }
