@@ -195,37 +195,9 @@ TEST(FaultTerminalEndToEnd, AClosedTerminalEndsEveryDialogueAtOnceAndLosesNothin
   }
 }
 
-TEST(FaultTerminalEndToEnd, AHangUpInEveryDialogueLeavesTheTerminalAsItWas) {
-  for (const Dialogue& dialogue : dialogues()) {
-    SCOPED_TRACE(dialogue.name);
-    ScratchDirectory scratch;
-    if (dialogue.archive) writeArchive(scratch, startingNotes());
-    Tmux term(scratch.path());
-    ASSERT_NO_FATAL_FAILURE(reach(term, dialogue));
-    term.kill(SIGHUP);
-    EXPECT_EQ(term.waitForExit(milliseconds(1000)), 128 + SIGHUP) << term.dump();
-    // The full-screen mode was left: the ordinary, empty screen is back
-    // with nothing of the program's on it.
-    EXPECT_TRUE(term.waitUntil([](const std::vector<std::string>& rows) {
-      return std::all_of(rows.begin(), rows.end(), [](const std::string& row) {
-        return row.find_first_not_of(' ') == std::string::npos;
-      });
-    })) << term.dump();
-    // The terminal's modes as before the program: ordinary screen, cursor
-    // shown, keypad in its normal mode, no mouse reporting.
-    EXPECT_EQ(term.format("#{alternate_on} #{cursor_flag} #{keypad_cursor_flag} #{keypad_flag} "
-                          "#{mouse_any_flag}"),
-              "0 1 0 0 0");
-    const std::string mode = term.terminalModeAfterExit();
-    EXPECT_TRUE(hasSetting(mode, "icanon")) << mode;
-    EXPECT_TRUE(hasSetting(mode, "echo")) << mode;
-    if (dialogue.archive) {
-      EXPECT_EQ(storedNotes(scratch), dialogue.stored);
-    }
-  }
-}
-
-TEST(FaultTerminalEndToEnd, EveryDialogueComesBackWholeAfterTheWindowWasTooSmall) {
+// In each dialogue the window is made too small and then right again, and
+// the program is then hung up (SIGHUP) with the terminal still there.
+TEST(FaultTerminalEndToEnd, EveryDialogueSurvivesATooSmallWindowAndEndsCleanlyOnAHangUp) {
   const std::vector<std::pair<int, int>> smaller = {{79, 25}, {80, 23}, {40, 12}};
   int shape = 0;
   for (const Dialogue& dialogue : dialogues()) {
@@ -245,13 +217,34 @@ TEST(FaultTerminalEndToEnd, EveryDialogueComesBackWholeAfterTheWindowWasTooSmall
       return now == text && term.screenWithColours() == colours;
     })) << columns
         << " x " << rows << term.dump();
-    EXPECT_FALSE(term.exited());
+    ASSERT_FALSE(term.exited());
+
+    term.kill(SIGHUP);
+    EXPECT_EQ(term.waitForExit(milliseconds(1000)), 128 + SIGHUP) << term.dump();
+    // The full-screen mode was left: the ordinary, empty screen is back
+    // with nothing of the program's on it.
+    EXPECT_TRUE(term.waitUntil([](const std::vector<std::string>& now) {
+      return std::all_of(now.begin(), now.end(), [](const std::string& row) {
+        return row.find_first_not_of(' ') == std::string::npos;
+      });
+    })) << term.dump();
+    // The terminal's modes as before the program: ordinary screen, cursor
+    // shown, keypad in its normal mode, no mouse reporting.
+    EXPECT_EQ(term.format("#{alternate_on} #{cursor_flag} #{keypad_cursor_flag} #{keypad_flag} "
+                          "#{mouse_any_flag}"),
+              "0 1 0 0 0");
+    const std::string mode = term.terminalModeAfterExit();
+    EXPECT_TRUE(hasSetting(mode, "icanon")) << mode;
+    EXPECT_TRUE(hasSetting(mode, "echo")) << mode;
+    if (dialogue.archive) {
+      EXPECT_EQ(storedNotes(scratch), dialogue.stored);
+    }
   }
 }
 
-// A note of exactly 72 characters, from letters (some lower case, some
-// accented), digits and blanks; never a character the editor refuses or
-// changes (comma, colon, double quote, asterisk).
+// A note of exactly 72 characters, from letters of both cases, digits,
+// blanks and a few signs; never a character the editor refuses or changes
+// (comma, colon, double quote, asterisk).
 std::string pastedNote(int n) {
   static const std::string kCharacters =
       "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 .-+/()";
