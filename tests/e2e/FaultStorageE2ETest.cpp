@@ -29,6 +29,15 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kRecordLength = 74;
 
+// Built with the address and undefined-behaviour checkers (the program too).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
 std::string blanks(std::size_t count) { return std::string(count, ' '); }
 
 std::string fourDigits(std::size_t number) {
@@ -404,6 +413,11 @@ TEST(FaultStorageEndToEnd, ARecordFileWhoseDirectoryVanishedIsFailure76) {
 // The fewest file handles with which the program gets past its terminal's
 // set-up are not enough for the archive or its first write: failure 67.
 TEST(FaultStorageEndToEnd, NoFileHandleLeftIsFailure67) {
+  if (kSanitized) {
+    // Their runtime opens a pipe to check each object it looks at; with no
+    // handle left it reports the program's own objects as broken.
+    GTEST_SKIP() << "the checkers need file handles of their own";
+  }
   ScratchDirectory scratch;
   const std::vector<std::string> notes = numberedNotes(3);
   writeArchive(scratch.path(), notes);
