@@ -21,6 +21,22 @@ bool tryOpenArchive(Session& session) {
   }
 }
 
+// A run killed while it replaced the descriptor leaves its temporary file.
+// With the archive's lock held no other run is writing one, so every such
+// file is stale.
+void removeStaleDescriptorTemporaries(const std::filesystem::path& directory) {
+  const std::string prefix = std::string(kDescriptorFileName) + ".new-";
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(directory, error), end;
+       !error && entry != end; entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name.starts_with(prefix)) {
+      std::error_code ignored;
+      std::filesystem::remove(entry->path(), ignored);
+    }
+  }
+}
+
 }  // namespace
 
 void openArchive(Session& session) {
@@ -28,6 +44,7 @@ void openArchive(Session& session) {
   // Taken before the descriptor is read, so that a second run never
   // creates, reads or writes anything of an archive in use.
   session.archiveLock.acquire(session.directory);
+  removeStaleDescriptorTemporaries(session.directory);
   session.descriptor = readDescriptor(session.directory);
   checkArchiveName(session.directory, session.descriptor);
   RecordFileOptions options;

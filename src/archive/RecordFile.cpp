@@ -98,6 +98,9 @@ void RecordFile::write(std::int64_t number, std::string_view text) {
   if (::fstat(handle_.get(), &before) != 0) {
     throwSystemFailure(errno, FileOperation::WriteRecord, "record write");
   }
+  // The file (or its directory) was removed while open: a note written now
+  // would be lost with it, though reported as stored.
+  if (before.st_nlink == 0) throw Failure(failures::kPathNotFound, "record write");
   const char* site = "record write";
   int error = writeAll(handle_.get(), record, offset);
   if (error == 0 && ::fdatasync(handle_.get()) != 0) {

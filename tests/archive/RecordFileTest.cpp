@@ -32,6 +32,15 @@ TEST(RecordFile, RecordNumberNSitsAtByte74TimesNMinusOne) {
   EXPECT_EQ(records.read(2), std::string(74, '\0')) << "a hole reads as the file holds it";
 }
 
+TEST(RecordFile, AWriteToARemovedFileFailsInsteadOfVanishing) {
+  ScratchDirectory scratch;
+  std::filesystem::create_directory(scratch.path() / "DATI");
+  RecordFile records = RecordFile::open(scratch.path() / "DATI" / "LIBRI.MRF");
+  records.write(1, "primo");
+  std::filesystem::remove_all(scratch.path() / "DATI");
+  EXPECT_EQ(failureOf([&] { records.write(2, "secondo"); }), failures::kPathNotFound);
+}
+
 TEST(RecordFile, WritePadsOrCutsTheTextTo72) {
   ScratchDirectory scratch;
   RecordFile records = RecordFile::open(scratch.path() / "LIBRI.MRF");
