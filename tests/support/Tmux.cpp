@@ -218,19 +218,37 @@ void Tmux::start(const std::filesystem::path& workingDirectory, Options options)
 
 Tmux::~Tmux() { shutDown(); }
 
+namespace {
+
+// False once the process has ended, also when nothing reaps it (a
+// container's first process may not) and it stays a zombie.
+bool processRunning(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const auto close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+}  // namespace
+
 void Tmux::shutDown() noexcept {
+  pid_t server = 0;
   try {
-    if (!closed_) tmux({"kill-server"});
+    if (!closed_) {
+      server = static_cast<pid_t>(std::stol(tmux({"display-message", "-p", "#{pid}"})));
+      tmux({"kill-server"});
+    }
   } catch (...) {
     // Already gone: nothing left to stop.
   }
   closed_ = true;
-  // The server removes its socket as it goes: the directory is removed
-  // once it has, or it could vanish under the removal.
+  // The directory is removed once the server has ended, or its files could
+  // vanish under it. The server does not remove its socket on the way out,
+  // so its process is what is waited for.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (std::filesystem::exists(directory_ / "socket") &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  while (server > 0 && processRunning(server) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   for (int attempt = 0; attempt < 3; ++attempt) {
     std::error_code error;
