@@ -1,6 +1,5 @@
 #include "report/PrintListing.h"
 
-#include <memory>
 #include <optional>
 
 #include "console/Key.h"
@@ -52,8 +51,10 @@ std::int64_t askBound(Session& session, int row, const char* question, std::int6
   }
 }
 
-// Shows record `number` and, when a job is open, prints it as well.
-void listRecord(Session& session, std::int64_t number, bool toPrinter) {
+// Shows record `number` and, with a printed listing, prints it as well.
+// The job opens with the first note sent, once that note is on the screen,
+// so a printer that cannot be reached fails under the first note.
+void listRecord(Session& session, std::int64_t number, std::optional<PrintJob>* job) {
   const std::string record = session.records.read(number);
   const std::string field = listingNumberField(number);
   TextScreen& screen = session.screen();
@@ -62,7 +63,8 @@ void listRecord(Session& session, std::int64_t number, bool toPrinter) {
   screen.setColours(15, 0);
   screen.printText(record);
   screen.setColours(7, 0);
-  if (toPrinter) {
+  if (job != nullptr) {
+    if (!job->has_value()) job->emplace(session.printer);
     session.printer.printText(field);
     session.printer.printText(record);
   }
@@ -99,11 +101,10 @@ void PrintListing(Session& session) {
   screen.lineEnd();
 
   const bool toPrinter = *target == ListingTarget::ScreenAndPrinter;
-  std::unique_ptr<PrintJob> job;
-  if (toPrinter) job = std::make_unique<PrintJob>(session.printer);
+  std::optional<PrintJob> job;
 
   for (std::int64_t number = first; number <= last; ++number) {
-    listRecord(session, number, toPrinter);
+    listRecord(session, number, toPrinter ? &job : nullptr);
     if (pollStopOrPause(session.console) == KeyAction::Stop) break;
     session.console.pause(kNoteInterval);
   }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "console/Failure.h"
 #include "console/Key.h"
 #include "report/ListingFormat.h"
 #include "report/PrintListing.h"
@@ -276,6 +277,36 @@ TEST_F(PrintListingTest, NumberFieldsAndRecordNumbersPastSixteenBits) {
     }
     EXPECT_EQ(lines, c.notes);
   }
+}
+
+// A printer that cannot be reached.
+class UnreachablePrinter final : public PrinterSink {
+ public:
+  void beginJob() override { throw Failure(failures::kDeviceUnavailable, "printer open"); }
+  void write(std::string_view) override {}
+  void endJob() override {}
+};
+
+TEST_F(PrintListingTest, AnUnreachablePrinterFailsOnceTheFirstNoteIsShown) {
+  makeArchive({"UNO", "DUE"});
+  const std::string archive = recordBytes();
+  UnreachablePrinter sink;
+  PrinterPort port(sink);
+  Session run(console, sound, port, scratch.path());
+  run.descriptor = session.descriptor;
+  run.records = RecordFile::open(recordFilePath(scratch.path(), run.descriptor));
+  choosePrinter();
+  keys.enter().enter();
+
+  try {
+    PrintListing(run);
+    FAIL() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number(), failures::kDeviceUnavailable);
+  }
+  EXPECT_EQ(screen.rowText(15), "   1 " + shown("UNO") + "   ");
+  EXPECT_EQ(screen.rowText(17), kBlankRow);
+  EXPECT_EQ(recordBytes(), archive);
 }
 
 }  // namespace
