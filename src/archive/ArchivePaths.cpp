@@ -78,8 +78,15 @@ std::filesystem::path matchIgnoringCase(const std::filesystem::path& file) {
 void checkArchiveName(const std::filesystem::path& descriptorDirectory,
                       const ArchiveDescriptor& descriptor) {
   const std::string name = trimmedArchiveName(descriptor.name);
-  const bool unusable =
-      name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos;
+  // A control byte (a NUL above all) would cut or bend the file name the
+  // system sees; no typed name or path can hold one.
+  auto hasControl = [](const std::string& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; });
+  };
+  const bool unusable = name.empty() || name == "." || name == ".." ||
+                        name.find_first_of("/\\") != std::string::npos || hasControl(name) ||
+                        hasControl(descriptor.path);
   if (unusable) throw Failure(failures::kBadFileName, "archive name");
 
   const std::filesystem::path records =

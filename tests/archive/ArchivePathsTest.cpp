@@ -61,10 +61,11 @@ TEST(ArchivePaths, FileNamesAreMatchedWithoutRegardToCaseOnlyWhenNeeded) {
 
 TEST(ArchivePaths, NamesThatCannotNameARecordFileAreBadFileNames) {
   ScratchDirectory scratch;
-  const std::pair<const char*, const char*> bad[] = {
+  const std::pair<std::string, std::string> bad[] = {
       {"        ", ""},   {"A/B", ""},          {"A\\B", ""},     {".", ""},
       {"..", ""},         {"DESCRIVE", ""},     {"descrive", ""}, {"DESCRIVE", "A:\\"},
       {"DESCRIVE", "./"}, {" DESCRIVE ", "\\"},
+      {std::string("AB\0CD", 5), ""}, {"AB", std::string("DATI\0/", 6)}, {"A\tB", ""},
   };
   for (const auto& [name, path] : bad) {
     const ArchiveDescriptor descriptor{name, 0, path, "ConfiguraPIC"};
