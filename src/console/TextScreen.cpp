@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace morfeta {
 
 TextScreen::TextScreen() { clear(); }
@@ -105,8 +109,37 @@ void TextScreen::beforeItem(std::size_t length) {
 
 namespace {
 
-constexpr bool isControl(std::uint8_t c) {
-  return c == 7 || (c >= 9 && c <= 13) || (c >= 28 && c <= 31);
+constexpr std::array<bool, 256> kControls = [] {
+  std::array<bool, 256> controls{};
+  for (int c : {7, 9, 10, 11, 12, 13, 28, 29, 30, 31}) controls[static_cast<std::size_t>(c)] = true;
+  return controls;
+}();
+
+constexpr bool isControl(std::uint8_t c) { return kControls[c]; }
+
+static_assert(sizeof(Cell) == 2, "a cell is its character and its attribute");
+
+// Writes the characters of `text` up to `limit` or the first control code
+// into `cells`; gives how many it wrote. A long listing spends most of its
+// time here, so sixteen characters go at a time where none can be a control
+// (every control code is below 32).
+std::size_t writeOrdinaryRun(Cell* cells, const std::uint8_t* text, std::size_t limit,
+                             std::uint8_t attribute) {
+  std::size_t i = 0;
+#ifdef __SSE2__
+  const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
+  const __m128i blank = _mm_set1_epi8(' ');
+  for (; i + 16 <= limit; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const __m128i printable = _mm_cmpeq_epi8(_mm_max_epu8(chunk, blank), chunk);
+    if (_mm_movemask_epi8(printable) != 0xFFFF) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i), _mm_unpacklo_epi8(chunk, attributes));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i + 8),
+                     _mm_unpackhi_epi8(chunk, attributes));
+  }
+#endif
+  for (; i < limit && !isControl(text[i]); ++i) cells[i] = Cell{text[i], attribute};
+  return i;
 }
 
 }  // namespace
@@ -124,11 +157,8 @@ void TextScreen::printText(std::string_view text) {
     if (column_ > kColumns) lineEnd();
     const std::size_t limit =
         std::min(static_cast<std::size_t>(kColumns - column_ + 1), text.size() - at);
-    std::size_t run = 1;
-    while (run < limit && !isControl(bytes[at + run])) ++run;
-    Cell* cells = &cells_[index(row_, column_)];
-    const std::uint8_t attribute = currentAttribute();
-    for (std::size_t i = 0; i < run; ++i) cells[i] = Cell{bytes[at + i], attribute};
+    const std::size_t run =
+        writeOrdinaryRun(&cells_[index(row_, column_)], bytes + at, limit, currentAttribute());
     column_ += static_cast<int>(run);
     revision_ += run;
     at += run;

@@ -153,6 +153,31 @@ TEST(TextScreen, ManyScrollsKeepTheRowsInOrder) {
   EXPECT_TRUE(screen == fresh);
 }
 
+// Long runs are written many characters at a time; the screen must come out
+// as if each character had been printed alone, wherever a control code or a
+// byte above 127 falls in the run.
+TEST(TextScreen, LongRunsMatchCharacterByCharacterPrinting) {
+  for (std::size_t control = 0; control < 40; ++control) {
+    std::string text;
+    for (std::size_t i = 0; i < 40; ++i) text += static_cast<char>(i % 3 == 0 ? 0x80 + i : 'A' + i);
+    text[control] = '\n';
+    text += std::string(50, '\xB0');
+    TextScreen whole;
+    TextScreen single;
+    // From column 1 no line end comes before the item, as for the single
+    // characters.
+    whole.locate(3, 1);
+    single.locate(3, 1);
+    whole.setColours(14, 1);
+    single.setColours(14, 1);
+    whole.printText(text);
+    for (char c : text) single.printText(std::string(1, c));
+    EXPECT_TRUE(whole == single) << "control at " << control;
+    EXPECT_EQ(whole.row(), single.row());
+    EXPECT_EQ(whole.column(), single.column());
+  }
+}
+
 TEST(TextScreen, CellsTakeTheCurrentColours) {
   TextScreen screen;
   screen.setColours(15, 0);

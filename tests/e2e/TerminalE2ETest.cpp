@@ -236,7 +236,12 @@ TEST(Terminal, ExitTerminateAndCrashesStillRestoreTheTerminal) {
   // its own): -1 only asks for an end.
   for (Case c : {Case{"X", 3}, Case{"T", 128 + SIGABRT}, Case{"S", -1}}) {
     ScratchDirectory scratch;
-    Tmux term(scratch.path(), probe());
+    Tmux::Options options = probe();
+    // Under the address checker its own crash handling would take the
+    // signal the probe passes on and never end; the probe's restoring is
+    // what is tested here.
+    options.environment["ASAN_OPTIONS"] = "handle_segv=0:handle_abort=0:detect_leaks=0";
+    Tmux term(scratch.path(), options);
     ASSERT_TRUE(term.waitFor("SONDA")) << term.dump();
     term.type(c.key);
     std::optional<int> status = term.waitForExit();
