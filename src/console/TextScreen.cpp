@@ -33,9 +33,12 @@ void TextScreen::locate(int row, int column) {
 
 void TextScreen::scrollUp() {
   top_ = (top_ + 1) % kScrollRows;
-  const Cell blank{' ', currentAttribute()};
-  const auto bottom = cells_.begin() + index(kScrollRows, 1);
-  std::fill(bottom, bottom + kColumns, blank);
+  // A long listing scrolls twice a note: the blank row is copied whole
+  // rather than built cell by cell each time.
+  if (blankRow_[0].attribute != currentAttribute() || blankRow_[0].character != ' ') {
+    blankRow_.fill(Cell{' ', currentAttribute()});
+  }
+  std::copy(blankRow_.begin(), blankRow_.end(), cells_.begin() + index(kScrollRows, 1));
   ++revision_;
 }
 

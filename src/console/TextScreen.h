@@ -85,6 +85,7 @@ class TextScreen {
   void beforeItem(std::size_t length);
 
   std::array<Cell, kRows * kColumns> cells_{};
+  std::array<Cell, kColumns> blankRow_{};
   int foreground_ = 7;
   int background_ = 0;
   bool cursorVisible_ = false;
