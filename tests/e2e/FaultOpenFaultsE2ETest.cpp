@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/NumberText.h"
 #include "support/SessionFixture.h"
 #include "support/Tmux.h"
 
@@ -18,11 +19,6 @@ namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
 std::string blanks(std::size_t count) { return std::string(count, ' '); }
-
-std::string fourDigits(std::size_t number) {
-  std::string digits = std::to_string(number % 10000);
-  return std::string(4 - digits.size(), '0') + digits;
-}
 
 bool anyRowStarts(const std::vector<std::string>& rows, const std::string& start) {
   return std::any_of(rows.begin(), rows.end(),
@@ -65,7 +61,7 @@ TEST(FaultOpenEndToEnd, TenThousandPastedKeysAllReachTheSearchInOrder) {
   constexpr std::size_t kNotes = 1000;
   std::string records;
   for (std::size_t n = 1; n <= kNotes; ++n) {
-    records += storedRecord("K" + fourDigits(n) + " NOTA DI PROVA");
+    records += storedRecord("K" + fourDigitNumber(n) + " NOTA DI PROVA");
   }
   scratch.writeFile("DESCRIVE.MRF",
                     "PROVA\r\n " + std::to_string(kNotes) + " \r\n\r\nConfiguraPIC\r\n");

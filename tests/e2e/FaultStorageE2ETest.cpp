@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "support/SessionFixture.h"
+#include "console/NumberText.h"
+#include "support/StoredNotes.h"
 #include "support/Tmux.h"
 
 namespace morfeta::testing {
@@ -39,11 +41,6 @@ constexpr bool kSanitized = false;
 #endif
 
 std::string blanks(std::size_t count) { return std::string(count, ' '); }
-
-std::string fourDigits(std::size_t number) {
-  std::string digits = std::to_string(number % 10000);
-  return std::string(4 - digits.size(), '0') + digits;
-}
 
 std::string readBytes(const fs::path& file) {
   std::string bytes;
@@ -88,29 +85,6 @@ std::map<std::string, std::string> snapshot(const fs::path& directory) {
     files[name] = entry.is_regular_file() ? readBytes(entry.path()) : "(directory)";
   }
   return files;
-}
-
-// The notes of the archive as the descriptor's count delimits them; the
-// test fails on a descriptor or record that is not whole.
-std::vector<std::string> storedNotes(const fs::path& directory, const std::string& path = "") {
-  const std::string descriptor = readBytes(directory / "DESCRIVE.MRF");
-  const std::string head = "PROVA\r\n ";
-  const std::string tail = " \r\n" + path + "\r\nConfiguraPIC\r\n";
-  EXPECT_TRUE(descriptor.starts_with(head) && descriptor.ends_with(tail)) << descriptor;
-  if (!descriptor.starts_with(head) || !descriptor.ends_with(tail)) return {};
-  const std::size_t count =
-      std::stoul(descriptor.substr(head.size(), descriptor.size() - head.size() - tail.size()));
-  const std::string records = readBytes(directory / path / "PROVA.MRF");
-  EXPECT_GE(records.size(), count * kRecordLength);
-  EXPECT_EQ(records.size() % kRecordLength, 0u) << "a record was half written";
-  std::vector<std::string> notes;
-  for (std::size_t n = 0; n < count && (n + 1) * kRecordLength <= records.size(); ++n) {
-    const std::string record = records.substr(n * kRecordLength, kRecordLength);
-    EXPECT_EQ(record.substr(72), "\r\n") << "record " << n + 1;
-    const std::size_t end = record.find_last_not_of(' ', 71);
-    notes.push_back(end == std::string::npos ? "" : record.substr(0, end + 1));
-  }
-  return notes;
 }
 
 // Mounts made here live in a mount namespace of this test process and the
@@ -217,7 +191,7 @@ bool insertNote(Tmux& term, const std::string& text, std::size_t nextNumber) {
   term.type(text + "\r");
   if (!shows(blanks(28) + "Confermi ? ") || term.exited()) return false;
   term.type("s");
-  return shows(fourDigits(nextNumber) + " \u25BA") && !term.exited();
+  return shows(fourDigitNumber(nextNumber) + " \u25BA") && !term.exited();
 }
 
 // The report left in the terminal after the program ended: the number and
@@ -246,8 +220,8 @@ void expectOpensWith(const fs::path& directory, const std::vector<std::string>& 
   term.type("\r");
   ASSERT_TRUE(term.waitFor("INSERIMENTO")) << term.dump();
   ASSERT_FALSE(notes.empty());
-  EXPECT_TRUE(term.waitFor(fourDigits(notes.size()) + "  " + notes.back())) << term.dump();
-  EXPECT_TRUE(term.waitFor(fourDigits(notes.size() + 1) + " \u25BA")) << term.dump();
+  EXPECT_TRUE(term.waitFor(fourDigitNumber(notes.size()) + "  " + notes.back())) << term.dump();
+  EXPECT_TRUE(term.waitFor(fourDigitNumber(notes.size() + 1) + " \u25BA")) << term.dump();
   term.type("\r");
   ASSERT_TRUE(term.waitFor("by Ortavi")) << term.dump();
   term.press("Escape");

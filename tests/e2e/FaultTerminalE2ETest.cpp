@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/SessionFixture.h"
+#include "support/StoredNotes.h"
 #include "support/Tmux.h"
 
 namespace morfeta::testing {
@@ -33,28 +34,6 @@ void writeArchive(const ScratchDirectory& scratch, const std::vector<std::string
   std::string records;
   for (const std::string& note : notes) records += storedRecord(note);
   scratch.writeFile("PROVA.MRF", records);
-}
-
-// The archive as its descriptor's count delimits it, each record checked
-// whole.
-std::vector<std::string> storedNotes(const ScratchDirectory& scratch) {
-  const std::string descriptor = scratch.readFile("DESCRIVE.MRF");
-  const std::string head = "PROVA\r\n ";
-  const std::string tail = " \r\n\r\nConfiguraPIC\r\n";
-  EXPECT_TRUE(descriptor.starts_with(head) && descriptor.ends_with(tail)) << descriptor;
-  if (!descriptor.starts_with(head) || !descriptor.ends_with(tail)) return {};
-  const std::size_t count =
-      std::stoul(descriptor.substr(head.size(), descriptor.size() - head.size() - tail.size()));
-  const std::string records = scratch.readFile("PROVA.MRF");
-  EXPECT_GE(records.size(), count * kRecordLength);
-  std::vector<std::string> notes;
-  for (std::size_t n = 0; n < count && (n + 1) * kRecordLength <= records.size(); ++n) {
-    const std::string record = records.substr(n * kRecordLength, kRecordLength);
-    EXPECT_EQ(record.substr(72), "\r\n") << "record " << n + 1;
-    const std::size_t end = record.find_last_not_of(' ', 71);
-    notes.push_back(end == std::string::npos ? "" : record.substr(0, end + 1));
-  }
-  return notes;
 }
 
 // Keys sent, then a text awaited on the screen. A key name in angle
@@ -188,7 +167,7 @@ TEST(FaultTerminalEndToEnd, AClosedTerminalEndsEveryDialogueAtOnceAndLosesNothin
     }
     EXPECT_TRUE(ended(pid)) << "still running a second after its terminal closed";
     if (dialogue.archive) {
-      EXPECT_EQ(storedNotes(scratch), dialogue.stored);
+      EXPECT_EQ(storedNotes(scratch.path()), dialogue.stored);
     } else {
       EXPECT_TRUE(fs::is_empty(scratch.path())) << "an empty directory gained files";
     }
@@ -237,7 +216,7 @@ TEST(FaultTerminalEndToEnd, EveryDialogueSurvivesATooSmallWindowAndEndsCleanlyOn
     EXPECT_TRUE(hasSetting(mode, "icanon")) << mode;
     EXPECT_TRUE(hasSetting(mode, "echo")) << mode;
     if (dialogue.archive) {
-      EXPECT_EQ(storedNotes(scratch), dialogue.stored);
+      EXPECT_EQ(storedNotes(scratch.path()), dialogue.stored);
     }
   }
 }
@@ -291,7 +270,7 @@ TEST(FaultTerminalEndToEnd, TenThousandPastedKeysAllReachTheInsertionInOrder) {
   // soon as the pasted ones are stored.
   term.type("\r");
   ASSERT_TRUE(term.waitFor("Immette i nuovi", milliseconds(30000))) << term.dump();
-  EXPECT_EQ(storedNotes(scratch), expected);
+  EXPECT_EQ(storedNotes(scratch.path()), expected);
 }
 
 }  // namespace
