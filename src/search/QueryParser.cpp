@@ -3,18 +3,12 @@
 #include <cmath>
 #include <string>
 
+#include "console/Capitals.h"
+
 namespace morfeta {
 namespace {
 
 constexpr float kFragmentFactor = 0.6f;
-
-std::string capitalsOnly(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return result;
-}
 
 }  // namespace
 
@@ -24,7 +18,7 @@ int fragmentLengthFor(int termLength) {
 }
 
 Query parseQuery(std::string_view answer) {
-  std::string expression = capitalsOnly(answer);
+  std::string expression = toCapitals(answer);
   const std::size_t lastKept = expression.find_last_not_of(' ');
   expression.erase(lastKept == std::string::npos ? 0 : lastKept + 1);
 

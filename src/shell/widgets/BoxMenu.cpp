@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "console/Capitals.h"
+
 namespace morfeta {
 namespace {
 
@@ -37,7 +39,6 @@ void drawFrame(TextScreen& screen, int row, int column, int width, int count, in
   screen.printText(std::string(w + 1, '\xDC'));
 }
 
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 
@@ -101,7 +102,7 @@ void BoxMenu(Console& console, MenuSettings& settings, Answer& answer) {
     if (choice > count || (!key.extended() && key.code == '7')) choice = 1;
     if (choice < 1 || (!key.extended() && key.code == '1')) choice = count;
     if (!key.extended()) {
-      const char letter = upperAscii(static_cast<char>(key.code));
+      const char letter = capitalOf(static_cast<char>(key.code));
       for (int i = 1; i <= count; ++i) {
         if (!settings.captions[i].empty() && settings.captions[i][0] == letter) choice = i;
       }

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "console/Capitals.h"
+
 namespace morfeta {
 namespace {
 
 std::uint8_t upperAscii(std::uint8_t c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
+  return static_cast<std::uint8_t>(capitalOf(static_cast<char>(c)));
 }
 
 // Echo, line end, and the question's colour back.
