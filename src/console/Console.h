@@ -29,7 +29,6 @@ class Console {
     backend_.present(screen_);
     clock_.sleepFor(seconds);
   }
-  void present() { backend_.present(screen_); }
 
  private:
   ConsoleBackend& backend_;

@@ -28,7 +28,6 @@ Key HeadlessBackend::waitKey(const TextScreen& screen) {
 }
 
 std::optional<Key> HeadlessBackend::pollKey(const TextScreen&) {
-  ++polls_;
   if (script_.empty()) return std::nullopt;
   Step& step = script_.front();
   if (step.idlePolls > 0) {

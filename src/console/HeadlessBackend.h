@@ -41,7 +41,6 @@ class HeadlessBackend final : public ConsoleBackend {
   const std::vector<TextScreen>& presented() const { return presented_; }
   bool exhausted() const { return script_.empty(); }
   std::size_t pending() const { return script_.size(); }
-  int polls() const { return polls_; }
   // Called at each waiting read before the key is taken.
   std::function<void(const TextScreen&)> onWait;
 
@@ -53,7 +52,6 @@ class HeadlessBackend final : public ConsoleBackend {
   std::deque<Step> script_;
   std::vector<TextScreen> waits_;
   std::vector<TextScreen> presented_;
-  int polls_ = 0;
 };
 
 }  // namespace morfeta
