@@ -23,11 +23,11 @@
 #include "console/Clock.h"
 #include "console/Console.h"
 #include "console/HeadlessBackend.h"
-#include "console/PrinterPort.h"
-#include "console/Sound.h"
-#include "search/MatchingEngine.h"
+#include "console/printer/PrinterPort.h"
+#include "console/sound/Sound.h"
 #include "search/QueryParser.h"
-#include "shell/Session.h"
+#include "search/dialogues/MatchingEngine.h"
+#include "session/Session.h"
 
 namespace {
 
@@ -70,8 +70,8 @@ void runMorfeta(benchmark::State& state, const std::string& expression) {
   MemoryPrinterSink sink;
   PrinterPort printer(sink);
   Session session(console, sound, printer, archive.directory);
-  session.descriptor = ArchiveDescriptor{"BENCH", archive.notes, "", "ConfiguraPIC"};
-  session.records = RecordFile::open(archive.recordFile);
+  session.archive.descriptor = ArchiveDescriptor{"BENCH", archive.notes, "", "ConfiguraPIC"};
+  session.archive.records = RecordFile::open(archive.recordFile);
   const Query query = parseQuery(expression);
   for (auto _ : state) {
     session.results.resetRunningCount();
@@ -147,8 +147,8 @@ int measureOnce(const std::string& expression) {
   MemoryPrinterSink sink;
   PrinterPort printer(sink);
   Session session(console, sound, printer, archive.directory);
-  session.descriptor = ArchiveDescriptor{"BENCH", archive.notes, "", "ConfiguraPIC"};
-  session.records = RecordFile::open(archive.recordFile);
+  session.archive.descriptor = ArchiveDescriptor{"BENCH", archive.notes, "", "ConfiguraPIC"};
+  session.archive.records = RecordFile::open(archive.recordFile);
   const auto start = std::chrono::steady_clock::now();
   runSearch(session, parseQuery(expression));
   const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;

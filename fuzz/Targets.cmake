@@ -3,7 +3,7 @@
 set(MORFETA_FUZZ_TARGETS
     "descriptor_fuzzer:morfeta_archive"
     "numeric_literal_fuzzer:morfeta_editor"
-    "search_fuzzer:morfeta_search,morfeta_archive"
+    "search_fuzzer:morfeta_search"
     "key_decoder_fuzzer:morfeta_console"
     "text_screen_fuzzer:morfeta_console"
     "line_editor_fuzzer:morfeta_editor")

@@ -8,7 +8,7 @@
 
 #include "archive/ArchivePaths.h"
 #include "archive/DescriptorFile.h"
-#include "console/Failure.h"
+#include "base/Failure.h"
 
 namespace {
 

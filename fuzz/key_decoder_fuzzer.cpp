@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "console/Cp437.h"
+#include "base/Cp437.h"
 #include "console/KeyDecoder.h"
 
 namespace {

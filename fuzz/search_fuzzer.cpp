@@ -1,7 +1,8 @@
 // An expression and a small record file of arbitrary bytes: the search over
-// the archive and the search within its result run to their count line, list
-// only notes that exist, in ascending order, and never find more than they
-// examine. The first byte says after how many polls Esc is pressed (0: never).
+// the archive and the search within its result run to their end, find only
+// notes that exist, in ascending order, and never find more than they
+// examine. The first byte says after how many notes the scan is stopped
+// (0: never).
 #include <unistd.h>
 
 #include <cstddef>
@@ -14,14 +15,11 @@
 
 #include "archive/ArchiveDescriptor.h"
 #include "archive/RecordFile.h"
-#include "console/Clock.h"
-#include "console/Console.h"
-#include "console/HeadlessBackend.h"
-#include "console/PrinterPort.h"
-#include "console/Sound.h"
-#include "search/MatchingEngine.h"
+#include "search/FoundEntry.h"
+#include "search/QueryMatcher.h"
 #include "search/QueryParser.h"
-#include "shell/Session.h"
+#include "search/RecordScan.h"
+#include "search/ResultSet.h"
 
 namespace {
 
@@ -57,27 +55,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(records.data(), static_cast<std::streamsize>(records.size()));
   }
 
-  morfeta::HeadlessBackend keys;
-  if (escapeAfter > 0) keys.idle(escapeAfter).escape();
-  keys.idleUntilWait();
-  morfeta::FakeClock clock;
-  morfeta::Console console{keys, clock};
-  morfeta::SilentSound sound;
-  morfeta::MemoryPrinterSink printerSink;
-  morfeta::PrinterPort printer{printerSink};
-  morfeta::Session session{console, sound, printer, recordFileName().parent_path()};
   const auto noteCount = static_cast<std::int64_t>((records.size() + morfeta::kRecordLength - 1) /
                                                    morfeta::kRecordLength);
-  session.descriptor = {"FUZZ", noteCount, "", "ConfiguraPIC"};
-  session.records = morfeta::RecordFile::open(recordFileName());
+  const morfeta::RecordFile file = morfeta::RecordFile::open(recordFileName());
+  morfeta::ResultSet results;
+  int examined = 0;
+  const auto stopRequested = [&] { return ++examined == escapeAfter; };
+  const auto keep = [&](std::int64_t position, std::string_view text) {
+    results.appendEntry(morfeta::foundEntry(position, text));
+  };
 
-  session.results.resetRunningCount();
-  morfeta::runSearch(session, morfeta::parseQuery(expression));
-  const std::int64_t found = session.results.browsingCount();
+  results.resetRunningCount();
+  {
+    morfeta::QueryMatcher matcher(morfeta::parseQuery(expression));
+    morfeta::scanRecords(file, noteCount, matcher, stopRequested, keep);
+  }
+  results.publish();
+  const std::int64_t found = results.browsingCount();
   check(found >= 0 && found <= noteCount);
   int previous = 0;
   for (std::int64_t i = 1; i <= found; ++i) {
-    const std::string& entry = session.results.entryAt(i);
+    const std::string& entry = results.entryAt(i);
     check(entry.size() == 5 + morfeta::kRecordLength ||
           entry.size() == 5 + 2 * morfeta::kRecordLength);
     const int number = std::stoi(entry.substr(0, 4));
@@ -85,8 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     previous = number;
   }
 
-  session.results.resetRunningCount();
-  morfeta::runSearch(session, morfeta::parseQuery("#" + expression));
-  check(session.results.browsingCount() <= found);
+  results.resetRunningCount();
+  examined = 0;
+  {
+    morfeta::QueryMatcher matcher(morfeta::parseQuery("#" + expression));
+    morfeta::scanPreviousResult(results, matcher, stopRequested, keep);
+  }
+  results.publish();
+  check(results.browsingCount() <= found);
   return 0;
 }

@@ -4,15 +4,15 @@
 #include <exception>
 #include <string>
 
+#include "base/Cp437.h"
 #include "console/Clock.h"
 #include "console/Console.h"
-#include "console/Cp437.h"
-#include "console/PrinterPort.h"
-#include "console/SpoolerPrinterSink.h"
-#include "console/SystemSound.h"
 #include "console/TerminalBackend.h"
+#include "console/printer/PrinterPort.h"
+#include "console/printer/SpoolerPrinterSink.h"
+#include "console/sound/SystemSound.h"
+#include "session/Session.h"
 #include "shell/ErrorTrap.h"
-#include "shell/Session.h"
 #include "shell/StartUp.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 #include <filesystem>
 
-#include "archive/PosixFile.h"
+#include "base/PosixFile.h"
 
 namespace morfeta {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
-#include "console/Cp437.h"
-#include "console/Failure.h"
+#include "base/Cp437.h"
+#include "base/Failure.h"
 
 namespace morfeta {
 namespace {

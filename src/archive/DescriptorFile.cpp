@@ -10,9 +10,9 @@
 #include <limits>
 
 #include "archive/ArchivePaths.h"
-#include "archive/PosixFile.h"
 #include "archive/SystemFailure.h"
-#include "console/Failure.h"
+#include "base/Failure.h"
+#include "base/PosixFile.h"
 
 namespace morfeta {
 namespace {

@@ -10,7 +10,7 @@
 #include "archive/ArchiveLock.h"
 #include "archive/ArchivePaths.h"
 #include "archive/SystemFailure.h"
-#include "console/Failure.h"
+#include "base/Failure.h"
 
 namespace morfeta {
 namespace {

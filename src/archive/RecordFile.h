@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "archive/ArchiveDescriptor.h"
-#include "archive/PosixFile.h"
+#include "base/PosixFile.h"
 
 namespace morfeta {
 

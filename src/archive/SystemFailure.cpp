@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "console/Failure.h"
+#include "base/Failure.h"
 
 namespace morfeta {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "console/Cp437.h"
+#include "base/Cp437.h"
 
 namespace morfeta {
 namespace {

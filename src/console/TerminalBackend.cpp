@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/Cp437.h"
+#include "base/Cp437.h"
 #include "console/KeyDecoder.h"
 #include "console/TerminalPalette.h"
 

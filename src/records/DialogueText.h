@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/Capitals.h"
+#include "base/Capitals.h"
 #include "console/TextScreen.h"
 
 namespace morfeta {

@@ -1,11 +1,11 @@
 #include "records/InsertNotes.h"
 
-#include "archive/Archive.h"
-#include "console/NumberText.h"
+#include "archive/OpenArchive.h"
+#include "base/NumberText.h"
 #include "editor/LineEditor.h"
 #include "records/DialogueText.h"
-#include "shell/Session.h"
-#include "shell/widgets/YesNoPrompt.h"
+#include "session/Session.h"
+#include "widgets/YesNoPrompt.h"
 
 namespace morfeta {
 namespace {
@@ -17,9 +17,9 @@ void showOpeningScreen(Session& session) {
   screen.locate(3, 33);
   screen.printLine("INSERIMENTO");
 
-  const std::int64_t last = session.descriptor.noteCount;
+  const std::int64_t last = session.archive.descriptor.noteCount;
   if (last < 1) return;
-  const std::string record = session.records.read(last);
+  const std::string record = session.archive.records.read(last);
   screen.lineEnd();
   screen.lineEnd();
   screen.printText(fourDigitNumber(last));
@@ -33,10 +33,10 @@ void showOpeningScreen(Session& session) {
 // stop at any moment leaves every confirmed note in the archive and never a
 // count beyond the notes on the disk.
 void appendNote(Session& session, const std::string& note) {
-  const std::int64_t number = session.descriptor.noteCount + 1;
-  session.records.write(number, note);
-  session.descriptor.noteCount = number;
-  saveDescriptor(session);
+  const std::int64_t number = session.archive.descriptor.noteCount + 1;
+  session.archive.records.write(number, note);
+  session.archive.descriptor.noteCount = number;
+  saveDescriptor(session.archive);
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ void InsertNotes(Session& session) {
     screen.lineEnd();
     screen.lineEnd();
     screen.lineEnd();
-    screen.printText(fourDigitNumber(session.descriptor.noteCount + 1));
+    screen.printText(fourDigitNumber(session.archive.descriptor.noteCount + 1));
     screen.printText(" ");
     LineEditor(session.console, session.answer, kNoteWidth, EntryMode::TextMode);
     if (session.answer.text.empty()) break;
@@ -62,7 +62,7 @@ void InsertNotes(Session& session) {
     }
   }
 
-  saveDescriptor(session);
+  saveDescriptor(session.archive);
 }
 
 }  // namespace morfeta

@@ -6,8 +6,8 @@
 
 #include "editor/LineEditor.h"
 #include "records/DialogueText.h"
-#include "shell/Session.h"
-#include "shell/widgets/YesNoPrompt.h"
+#include "session/Session.h"
+#include "widgets/YesNoPrompt.h"
 
 namespace morfeta {
 namespace {
@@ -68,7 +68,7 @@ std::optional<std::string> changedText(Session& session, const std::string& oldT
 
 void updateRecord(Session& session, std::int64_t number) {
   TextScreen& screen = session.screen();
-  const std::string oldText = session.records.read(number).substr(0, kNoteWidth);
+  const std::string oldText = session.archive.records.read(number).substr(0, kNoteWidth);
   screen.lineEnd();
   printInColours(screen, oldText, 15, 0);
   screen.lineEnd();
@@ -84,7 +84,7 @@ void updateRecord(Session& session, std::int64_t number) {
   screen.lineEnd();
   printInThirdZone(screen, "Confermi ? ");
   if (YesNoPrompt(session.console, session.answer) == YesNoAnswer::Yes) {
-    session.records.write(number, *newText);
+    session.archive.records.write(number, *newText);
   }
 }
 
@@ -104,7 +104,7 @@ void UpdateByNumber(Session& session) {
     LineEditor(session.console, session.answer, kNumberFieldWidth, EntryMode::NumberMode);
     if (session.answer.text.empty()) return;
     const std::optional<std::int64_t> number =
-        selectedRecord(session.answer.value, session.descriptor.noteCount);
+        selectedRecord(session.answer.value, session.archive.descriptor.noteCount);
     if (number) updateRecord(session, *number);
   }
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "console/Key.h"
-#include "shell/Session.h"
+#include "session/Session.h"
 
 namespace morfeta {
 namespace {

@@ -5,8 +5,8 @@
 #include "console/Key.h"
 #include "editor/LineEditor.h"
 #include "report/ListingFormat.h"
-#include "shell/Session.h"
-#include "shell/widgets/BoxMenu.h"
+#include "session/Session.h"
+#include "widgets/BoxMenu.h"
 
 namespace morfeta {
 namespace {
@@ -55,7 +55,7 @@ std::int64_t askBound(Session& session, int row, const char* question, std::int6
 // The job opens with the first note sent, once that note is on the screen,
 // so a printer that cannot be reached fails under the first note.
 void listRecord(Session& session, std::int64_t number, std::optional<PrintJob>* job) {
-  const std::string record = session.records.read(number);
+  const std::string record = session.archive.records.read(number);
   const std::string field = listingNumberField(number);
   TextScreen& screen = session.screen();
   screen.setColours(7, 0);
@@ -84,7 +84,7 @@ KeyAction pollStopOrPause(Console& console) {
 }  // namespace
 
 void PrintListing(Session& session) {
-  const std::int64_t noteCount = session.descriptor.noteCount;
+  const std::int64_t noteCount = session.archive.descriptor.noteCount;
   if (noteCount < 1) return;
   const std::optional<ListingTarget> target = chooseTarget(session);
   if (!target) return;

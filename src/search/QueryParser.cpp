@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "console/Capitals.h"
+#include "base/Capitals.h"
 
 namespace morfeta {
 namespace {

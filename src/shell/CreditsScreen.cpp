@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "shell/Session.h"
+#include "session/Session.h"
 
 namespace morfeta {
 namespace {

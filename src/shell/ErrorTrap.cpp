@@ -3,11 +3,11 @@
 #include <csignal>
 #include <new>
 
-#include "console/Failure.h"
+#include "base/Failure.h"
 #include "console/TerminalBackend.h"
+#include "session/Session.h"
 #include "shell/ExitConfirmation.h"
 #include "shell/FailureReport.h"
-#include "shell/Session.h"
 
 namespace morfeta {
 namespace {

@@ -1,8 +1,8 @@
 #include "shell/ExitConfirmation.h"
 
-#include "archive/Archive.h"
-#include "shell/Session.h"
-#include "shell/widgets/BoxMenu.h"
+#include "archive/OpenArchive.h"
+#include "session/Session.h"
+#include "widgets/BoxMenu.h"
 
 namespace morfeta {
 
@@ -21,7 +21,7 @@ bool ExitConfirmation(Session& session) {
   BoxMenu(session.console, menu, session.answer);
   if (menu.choice != 2) return false;
 
-  closeArchive(session);
+  closeArchive(session.archive);
   screen.setColours(7, 0);
   menu.screenWidth = 80;
   screen.clear();

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "console/Failure.h"
+#include "base/Failure.h"
 #include "console/TextScreen.h"
 
 namespace morfeta {

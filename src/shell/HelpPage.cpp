@@ -1,6 +1,6 @@
 #include "shell/HelpPage.h"
 
-#include "shell/Session.h"
+#include "session/Session.h"
 
 namespace morfeta {
 namespace {

@@ -1,16 +1,16 @@
 #include "shell/MainMenu.h"
 
-#include "archive/Archive.h"
-#include "archive/ArchiveCreation.h"
+#include "archive/OpenArchive.h"
+#include "archive/dialogues/ArchiveCreation.h"
 #include "records/InsertNotes.h"
 #include "records/UpdateByNumber.h"
 #include "report/BrowseScreen.h"
 #include "report/PrintListing.h"
-#include "search/SearchScreen.h"
+#include "search/dialogues/SearchScreen.h"
+#include "session/Session.h"
 #include "shell/ExitConfirmation.h"
 #include "shell/HelpPage.h"
-#include "shell/Session.h"
-#include "shell/widgets/BoxMenu.h"
+#include "widgets/BoxMenu.h"
 
 namespace morfeta {
 namespace {
@@ -60,7 +60,7 @@ void MainScreen(Session& session) {
   // The name is written as stored: trailing blanks are grey on grey, so a
   // padded name looks the same as one without padding.
   screen.locate(3, 35);
-  screen.printText(session.descriptor.name);
+  screen.printText(session.archive.descriptor.name);
   screen.locate(5, 44);
   screen.printText("by Ortavi");
 }
@@ -93,7 +93,7 @@ MenuExit MainMenu(Session& session, const MenuOperations& operations) {
         // Whether it created an archive or not, the descriptor on disk now
         // says which archive is current.
         operations.creation(session);
-        closeArchive(session);
+        closeArchive(session.archive);
         return MenuExit::ReEntry;
       case 7:
         operations.help(session);

@@ -1,9 +1,9 @@
 #include "shell/StartUp.h"
 
-#include "archive/Archive.h"
+#include "archive/dialogues/ArchiveRecovery.h"
+#include "session/Session.h"
 #include "shell/CreditsScreen.h"
 #include "shell/MainMenu.h"
-#include "shell/Session.h"
 
 namespace morfeta {
 namespace {

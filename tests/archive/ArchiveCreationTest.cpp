@@ -3,9 +3,10 @@
 
 #include "ArchiveTestHelpers.h"
 #include "FileSystemFaults.h"
-#include "archive/Archive.h"
-#include "archive/ArchiveCreation.h"
 #include "archive/DescriptorFile.h"
+#include "archive/NewArchive.h"
+#include "archive/OpenArchive.h"
+#include "archive/dialogues/ArchiveCreation.h"
 #include "support/SessionFixture.h"
 
 namespace morfeta {
@@ -31,9 +32,9 @@ class Creation : public testing::SessionFixture {
   }
   // The archive the shell's re-entry then finds.
   ArchiveDescriptor reEnter() {
-    closeArchive(session);
-    openArchive(session);
-    return session.descriptor;
+    closeArchive(session.archive);
+    openArchive(session.archive);
+    return session.archive.descriptor;
   }
 };
 
@@ -77,7 +78,7 @@ TEST_F(Creation, SameNameAgainKeepsTheOldNotesBeyondTheNewCount) {
   EXPECT_EQ(scratch.readFile("DESCRIVE.MRF"), "PROVA   \r\n 0 \r\n\r\nConfiguraPIC\r\n");
   EXPECT_EQ(scratch.readFile("PROVA.MRF"), oldRecords());
   EXPECT_EQ(reEnter().noteCount, 0);
-  session.records.write(1, "NUOVA");
+  session.archive.records.write(1, "NUOVA");
   EXPECT_EQ(scratch.readFile("PROVA.MRF"), storedRecord("NUOVA") + storedRecord("DUE"));
 }
 
@@ -153,7 +154,7 @@ TEST_F(Creation, FailingCreationsLeaveTheOldArchiveUsable) {
     EXPECT_EQ(scratch.readFile("DESCRIVE.MRF"), kOldDescriptor);
     EXPECT_FALSE(exists("X.MRF"));
     EXPECT_EQ(reEnter().name, "PROVA");
-    EXPECT_EQ(session.records.read(2), storedRecord("DUE"));
+    EXPECT_EQ(session.archive.records.read(2), storedRecord("DUE"));
   }
 }
 
@@ -165,7 +166,7 @@ TEST_F(Creation, ReadOnlyDirectoryIsPermissionDenied) {
             }),
             failures::kPermissionDenied)
       << readOnly.how();
-  EXPECT_EQ(failureOf([&] { saveDescriptor(session); }), failures::kPermissionDenied);
+  EXPECT_EQ(failureOf([&] { saveDescriptor(session.archive); }), failures::kPermissionDenied);
   EXPECT_EQ(scratch.readFile("DESCRIVE.MRF"), kOldDescriptor);
   EXPECT_FALSE(exists("NUOVO.MRF"));
 }

@@ -4,7 +4,7 @@
 
 #include "archive/ArchivePaths.h"
 #include "archive/RecordFile.h"
-#include "console/Failure.h"
+#include "base/Failure.h"
 #include "support/SessionFixture.h"
 
 namespace morfeta {
@@ -62,10 +62,19 @@ TEST(ArchivePaths, FileNamesAreMatchedWithoutRegardToCaseOnlyWhenNeeded) {
 TEST(ArchivePaths, NamesThatCannotNameARecordFileAreBadFileNames) {
   ScratchDirectory scratch;
   const std::pair<std::string, std::string> bad[] = {
-      {"        ", ""},   {"A/B", ""},          {"A\\B", ""},     {".", ""},
-      {"..", ""},         {"DESCRIVE", ""},     {"descrive", ""}, {"DESCRIVE", "A:\\"},
-      {"DESCRIVE", "./"}, {" DESCRIVE ", "\\"},
-      {std::string("AB\0CD", 5), ""}, {"AB", std::string("DATI\0/", 6)}, {"A\tB", ""},
+      {"        ", ""},
+      {"A/B", ""},
+      {"A\\B", ""},
+      {".", ""},
+      {"..", ""},
+      {"DESCRIVE", ""},
+      {"descrive", ""},
+      {"DESCRIVE", "A:\\"},
+      {"DESCRIVE", "./"},
+      {" DESCRIVE ", "\\"},
+      {std::string("AB\0CD", 5), ""},
+      {"AB", std::string("DATI\0/", 6)},
+      {"A\tB", ""},
   };
   for (const auto& [name, path] : bad) {
     const ArchiveDescriptor descriptor{name, 0, path, "ConfiguraPIC"};

@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "console/Failure.h"
+#include "base/Failure.h"
 #include "console/TextScreen.h"
 
 namespace morfeta::testing {

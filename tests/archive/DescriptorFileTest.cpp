@@ -6,7 +6,7 @@
 #include "ArchiveTestHelpers.h"
 #include "FileSystemFaults.h"
 #include "archive/DescriptorFile.h"
-#include "console/Failure.h"
+#include "base/Failure.h"
 #include "support/SessionFixture.h"
 
 namespace morfeta {

@@ -7,7 +7,7 @@
 #include "ArchiveTestHelpers.h"
 #include "FileSystemFaults.h"
 #include "archive/RecordFile.h"
-#include "console/Failure.h"
+#include "base/Failure.h"
 #include "support/SessionFixture.h"
 
 namespace morfeta {

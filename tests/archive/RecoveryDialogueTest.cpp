@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ArchiveTestHelpers.h"
-#include "archive/Archive.h"
+#include "archive/dialogues/ArchiveRecovery.h"
 #include "support/SessionFixture.h"
 
 namespace morfeta {
@@ -49,8 +49,8 @@ TEST_F(MissingArchive, MessagePauseAndQuestionThenARetryFindsTheArchive) {
   EXPECT_EQ(keys.waits().size(), 5u);
   EXPECT_EQ(textAt(screen, 2, 57, 2), "NO");
 
-  EXPECT_EQ(session.descriptor.name, "LIBRI");
-  EXPECT_EQ(session.records.read(1), testing::storedRecord("UNO"));
+  EXPECT_EQ(session.archive.descriptor.name, "LIBRI");
+  EXPECT_EQ(session.archive.records.read(1), testing::storedRecord("UNO"));
 }
 
 TEST_F(MissingArchive, EachNWhileStillMissingShowsTheMessageAgain) {
@@ -69,9 +69,9 @@ TEST_F(MissingArchive, SCreatesTheArchiveWhichIsThenOpened) {
   openArchiveWithRecovery(session);
   EXPECT_EQ(textAt(keys.waits()[1], 2, 30, 19), "FORMAZIONE ARCHIVIO");
   EXPECT_EQ(scratch.readFile("DESCRIVE.MRF"), "libri   \r\n 0 \r\n\r\nConfiguraPIC\r\n");
-  EXPECT_EQ(session.descriptor.name, "libri") << "read back without its blanks";
-  EXPECT_EQ(session.descriptor.noteCount, 0);
-  EXPECT_TRUE(session.records.isOpen());
+  EXPECT_EQ(session.archive.descriptor.name, "libri") << "read back without its blanks";
+  EXPECT_EQ(session.archive.descriptor.noteCount, 0);
+  EXPECT_TRUE(session.archive.records.isOpen());
   EXPECT_EQ(scratch.readFile("libri.MRF"), "");
   EXPECT_EQ(clock.sleeps(), 1);
 }
@@ -86,7 +86,7 @@ TEST_F(MissingArchive, AbandonedCreationsLeadBackToTheMessage) {
   openArchiveWithRecovery(session);
   EXPECT_EQ(clock.sleeps(), 3);
   EXPECT_FALSE(exists("X.MRF"));
-  EXPECT_EQ(session.descriptor.name, "LIBRI");
+  EXPECT_EQ(session.archive.descriptor.name, "LIBRI");
 }
 
 TEST_F(MissingArchive, AThousandRetriesAndAHundredAbandonedCreationsDoNotNest) {
@@ -96,7 +96,7 @@ TEST_F(MissingArchive, AThousandRetriesAndAHundredAbandonedCreationsDoNotNest) {
   descriptorAppearsAtWait(keys.pending());
   openArchiveWithRecovery(session);
   EXPECT_EQ(clock.sleeps(), 1101);
-  EXPECT_EQ(session.descriptor.name, "LIBRI");
+  EXPECT_EQ(session.archive.descriptor.name, "LIBRI");
 }
 
 TEST_F(MissingArchive, OtherFailuresAreNotRecovered) {

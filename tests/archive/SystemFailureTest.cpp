@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "archive/SystemFailure.h"
-#include "console/Failure.h"
+#include "base/Failure.h"
 
 namespace morfeta {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/MusicMacro.h"
+#include "console/sound/MusicMacro.h"
 
 namespace morfeta {
 namespace {

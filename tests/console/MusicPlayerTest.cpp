@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "console/MusicMacro.h"
-#include "console/MusicOutputAlsa.h"
-#include "console/MusicPlayer.h"
-#include "console/MusicSynthesizer.h"
+#include "console/sound/MusicMacro.h"
+#include "console/sound/MusicOutputAlsa.h"
+#include "console/sound/MusicPlayer.h"
+#include "console/sound/MusicSynthesizer.h"
 
 namespace morfeta {
 namespace {

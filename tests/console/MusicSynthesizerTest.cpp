@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "console/MusicMacro.h"
-#include "console/MusicSynthesizer.h"
+#include "console/sound/MusicMacro.h"
+#include "console/sound/MusicSynthesizer.h"
 
 namespace morfeta {
 namespace {

@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/Failure.h"
-#include "console/PrinterPort.h"
-#include "console/SpoolerPrinterSink.h"
+#include "base/Failure.h"
+#include "console/printer/PrinterPort.h"
+#include "console/printer/SpoolerPrinterSink.h"
 #include "support/SessionFixture.h"
 
 namespace morfeta {

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "console/Cp437.h"
+#include "base/Cp437.h"
 #include "console/TerminalPalette.h"
 
 namespace morfeta {

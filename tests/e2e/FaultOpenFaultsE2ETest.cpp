@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/NumberText.h"
+#include "base/NumberText.h"
 #include "support/SessionFixture.h"
 #include "support/Tmux.h"
 
@@ -94,8 +94,8 @@ TEST(FaultOpenEndToEnd, TenThousandPastedKeysAllReachTheSearchInOrder) {
       milliseconds(10000)))
       << term.dump();
   term.type("\r");
-  EXPECT_TRUE(term.waitFor("Immette i nuovi")) << "the program answers after the paste"
-                                                << term.dump();
+  EXPECT_TRUE(term.waitFor("Immette i nuovi"))
+      << "the program answers after the paste" << term.dump();
 }
 
 // A run killed while it replaces the descriptor leaves its temporary file

@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/NumberText.h"
 #include "support/SessionFixture.h"
-#include "console/NumberText.h"
 #include "support/StoredNotes.h"
 #include "support/Tmux.h"
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/MusicSynthesizer.h"
+#include "console/sound/MusicSynthesizer.h"
 #include "support/SessionFixture.h"
 #include "support/Tmux.h"
 

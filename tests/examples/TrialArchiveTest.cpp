@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "archive/Archive.h"
-#include "search/MatchingEngine.h"
+#include "archive/OpenArchive.h"
 #include "search/QueryParser.h"
+#include "search/dialogues/MatchingEngine.h"
 #include "support/SessionFixture.h"
 
 namespace morfeta {
@@ -25,7 +25,7 @@ class TrialArchiveTest : public testing::SessionFixture {
     for (const char* name : {"DESCRIVE.MRF", "RIVISTE.MRF"}) {
       std::filesystem::copy_file(kTrialDirectory / name, scratch.path() / name);
     }
-    openArchive(session);
+    openArchive(session.archive);
     keys.idleUntilWait();
   }
 
@@ -47,10 +47,10 @@ class TrialArchiveTest : public testing::SessionFixture {
 };
 
 TEST_F(TrialArchiveTest, DescriptorNamesThreeHundredNotesInTheCurrentDirectory) {
-  EXPECT_EQ(session.descriptor.name, "RIVISTE");
-  EXPECT_EQ(session.descriptor.noteCount, 300);
-  EXPECT_EQ(session.descriptor.path, "");
-  EXPECT_EQ(session.descriptor.configurationMarker, "ConfiguraPIC");
+  EXPECT_EQ(session.archive.descriptor.name, "RIVISTE");
+  EXPECT_EQ(session.archive.descriptor.noteCount, 300);
+  EXPECT_EQ(session.archive.descriptor.path, "");
+  EXPECT_EQ(session.archive.descriptor.configurationMarker, "ConfiguraPIC");
   EXPECT_EQ(std::filesystem::file_size(scratch.path() / "RIVISTE.MRF"), 300u * 74u);
 }
 

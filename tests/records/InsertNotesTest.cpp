@@ -79,7 +79,7 @@ TEST_F(InsertNotesTest, ShowsTheLastNoteAndAppendsAConfirmedNote) {
   expected += storedRecord("LIBRO DI PROVA");
   EXPECT_EQ(recordBytes(), expected);
   EXPECT_EQ(descriptorFile(), descriptorBytes(13));
-  EXPECT_EQ(session.descriptor.noteCount, 13);
+  EXPECT_EQ(session.archive.descriptor.noteCount, 13);
   EXPECT_EQ(screen.foreground(), 7);
   EXPECT_EQ(screen.background(), 0);
 }
@@ -208,8 +208,8 @@ TEST_F(InsertNotesTest, PassesScrollAtTheBottomSixRowsEach) {
 
 TEST_F(InsertNotesTest, NoteTenThousandShowsItsNumberAsFourZeros) {
   makeArchive({});
-  session.records.write(9999, "NOVEMILA");  // the file grows to 9999 records
-  session.descriptor.noteCount = 9999;
+  session.archive.records.write(9999, "NOVEMILA");  // the file grows to 9999 records
+  session.archive.descriptor.noteCount = 9999;
   keys.type("diecimila").enter().type("s").enter();
 
   InsertNotes(session);

@@ -37,7 +37,7 @@ class UpdateByNumberTest : public testing::SessionFixture {
   // The update never touches the count or the descriptor.
   void expectDescriptorUntouched(std::int64_t count) {
     EXPECT_EQ(scratch.readFile("DESCRIVE.MRF"), descriptorBefore);
-    EXPECT_EQ(session.descriptor.noteCount, count);
+    EXPECT_EQ(session.archive.descriptor.noteCount, count);
   }
 
   std::string descriptorBefore;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/Failure.h"
+#include "base/Failure.h"
 #include "console/Key.h"
 #include "report/BrowseScreen.h"
 #include "support/SessionFixture.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/Failure.h"
+#include "base/Failure.h"
 #include "console/Key.h"
 #include "report/ListingFormat.h"
 #include "report/PrintListing.h"
@@ -259,8 +259,8 @@ TEST_F(PrintListingTest, NumberFieldsAndRecordNumbersPastSixteenBits) {
     HeadlessBackend backend;
     Console runConsole(backend, clock);
     Session run(runConsole, sound, port, scratch.path());
-    run.descriptor = session.descriptor;
-    run.records = RecordFile::open(recordFilePath(scratch.path(), run.descriptor));
+    run.archive.descriptor = session.archive.descriptor;
+    run.archive.records = RecordFile::open(recordFilePath(scratch.path(), run.archive.descriptor));
     backend.extended(keys::kDown).enter();
     backend.type(c.first).enter().type(c.last).enter().idleUntilWait().type("k");
 
@@ -293,8 +293,8 @@ TEST_F(PrintListingTest, AnUnreachablePrinterFailsOnceTheFirstNoteIsShown) {
   UnreachablePrinter sink;
   PrinterPort port(sink);
   Session run(console, sound, port, scratch.path());
-  run.descriptor = session.descriptor;
-  run.records = RecordFile::open(recordFilePath(scratch.path(), run.descriptor));
+  run.archive.descriptor = session.archive.descriptor;
+  run.archive.records = RecordFile::open(recordFilePath(scratch.path(), run.archive.descriptor));
   choosePrinter();
   keys.enter().enter();
 

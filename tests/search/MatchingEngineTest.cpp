@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "search/MatchingEngine.h"
 #include "search/QueryParser.h"
+#include "search/dialogues/MatchingEngine.h"
 #include "support/SessionFixture.h"
 
 namespace morfeta {
@@ -106,7 +106,7 @@ TEST_F(MatchingEngineTest, SearchWithinPreviousResultExaminesTheNumberPrefixes) 
 TEST_F(MatchingEngineTest, EntriesAreCopiesOfTheNotesAsFound) {
   makeArchive({"ALFA"});
   search("ALFA");
-  session.records.write(1, "CAMBIATA");
+  session.archive.records.write(1, "CAMBIATA");
   search("#ALFA");
   EXPECT_EQ(entries(), (std::vector<std::string>{"0001 0001 " + storedRecord("ALFA")}));
 }

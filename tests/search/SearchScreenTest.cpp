@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "search/SearchScreen.h"
+#include "search/dialogues/SearchScreen.h"
 #include "support/SessionFixture.h"
 
 namespace morfeta {

@@ -4,8 +4,8 @@
 #include <new>
 #include <string>
 
-#include "archive/Archive.h"
-#include "console/Failure.h"
+#include "archive/OpenArchive.h"
+#include "base/Failure.h"
 #include "console/TerminalBackend.h"
 #include "shell/ErrorTrap.h"
 #include "shell/StartUp.h"
@@ -91,7 +91,7 @@ TEST_F(ErrorTrapTest, InterruptedProgramEndsQuietly) {
 
 TEST_F(ErrorTrapTest, WholeRunFromCreditsToGoodbye) {
   makeArchive({"UNA NOTA"});
-  closeArchive(session);
+  closeArchive(session.archive);
   keys.idle(3).type("2");  // skips the credits at step 4; must not reach the menu
   keys.escape();           // main menu: exit confirmation
   keys.type("2\r");        // "Confermo"

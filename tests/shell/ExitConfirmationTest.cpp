@@ -69,7 +69,7 @@ TEST_F(ExitConfirmationTest, RestaAndEscReturnToAFreshMenu) {
 TEST_F(ExitConfirmationTest, ConfermoLeavesTheGoodbyeAloneOnBlack) {
   keys.escape().type("C\r");
   EXPECT_EQ(MainMenu(session), MenuExit::Confirmed);
-  EXPECT_FALSE(session.records.isOpen());
+  EXPECT_FALSE(session.archive.records.isOpen());
   for (int row = 1; row <= TextScreen::kRows; ++row) {
     const std::string expected =
         row == 7 ? std::string(14, ' ') + "Grazie ed arrivederci" + std::string(45, ' ')

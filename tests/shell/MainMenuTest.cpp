@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "ScreenPicture.h"
-#include "archive/Archive.h"
 #include "archive/DescriptorFile.h"
+#include "archive/OpenArchive.h"
 #include "shell/MainMenu.h"
 #include "shell/StartUp.h"
 #include "support/SessionFixture.h"
@@ -188,14 +188,14 @@ TEST_F(MainMenuTest, EveryReturnRedrawsTheMenuFromScratchOnEntryOne) {
   ASSERT_EQ(keys.waits().size(), 5u);
   expectPicture(keys.waits()[2], kMainScreen, kMainColours, kLegend);
   expectPicture(keys.waits()[4], kMainScreen, kMainColours, kLegend);
-  EXPECT_TRUE(session.records.isOpen());
+  EXPECT_TRUE(session.archive.records.isOpen());
 }
 
 TEST_F(MainMenuTest, CreationClosesTheFilesForReEntry) {
   keys.type("N\r");
   EXPECT_EQ(run(), MenuExit::ReEntry);
   EXPECT_EQ(calls, (std::vector<std::string>{"creation"}));
-  EXPECT_FALSE(session.records.isOpen());
+  EXPECT_FALSE(session.archive.records.isOpen());
 }
 
 TEST_F(MainMenuTest, ColoursAreWhiteOnBlackWhenAnOperationStarts) {
@@ -210,7 +210,7 @@ TEST_F(MainMenuTest, ColoursAreWhiteOnBlackWhenAnOperationStarts) {
 }
 
 TEST_F(MainMenuTest, NameWithTrailingBlanksLooksTheSame) {
-  session.descriptor.name = "PROVA   ";
+  session.archive.descriptor.name = "PROVA   ";
   keys.escape();
   run();
   expectPicture(keys.waits()[0], kMainScreen, kMainColours, kLegend);
@@ -219,12 +219,12 @@ TEST_F(MainMenuTest, NameWithTrailingBlanksLooksTheSame) {
 // ReEntry reads the descriptor again after each creation: a creation that
 // wrote a new archive shows its name, and many creations are a loop.
 TEST_F(MainMenuTest, ReEntryReadsTheNewDescriptorAfterEachCreation) {
-  closeArchive(session);
+  closeArchive(session.archive);
   int creations = 0;
   operations.creation = [&](Session& s) {
     ++creations;
     const std::string name = "NUOVO" + std::to_string(creations % 10);
-    writeDescriptor(s.directory, ArchiveDescriptor{name, 0, "", "ConfiguraPIC"});
+    writeDescriptor(s.archive.directory, ArchiveDescriptor{name, 0, "", "ConfiguraPIC"});
   };
   constexpr int kCreations = 100;
   for (int i = 0; i < kCreations; ++i) keys.type("N\r");
@@ -232,7 +232,7 @@ TEST_F(MainMenuTest, ReEntryReadsTheNewDescriptorAfterEachCreation) {
   ReEntry(session, operations);
   EXPECT_EQ(creations, kCreations);
   EXPECT_EQ(keys.waits().back().rowText(3).substr(34, 6), "NUOVO0");
-  EXPECT_EQ(session.descriptor.name, "NUOVO0");
+  EXPECT_EQ(session.archive.descriptor.name, "NUOVO0");
   EXPECT_TRUE(scratch.readFile("NUOVO0.MRF").empty());
 }
 

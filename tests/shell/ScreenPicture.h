@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/Cp437.h"
+#include "base/Cp437.h"
 #include "console/TextScreen.h"
 
 namespace morfeta::testing {

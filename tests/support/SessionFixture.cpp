@@ -49,12 +49,13 @@ void SessionFixture::makeArchive(const std::vector<std::string>& notes, const st
   std::string bytes;
   for (const auto& note : notes) bytes += storedRecord(note);
   scratch.writeFile(name + ".MRF", bytes);
-  session.descriptor = descriptor;
-  session.records = RecordFile::open(recordFilePath(scratch.path(), descriptor));
+  session.archive.descriptor = descriptor;
+  session.archive.records = RecordFile::open(recordFilePath(scratch.path(), descriptor));
 }
 
 std::string SessionFixture::recordBytes() const {
-  return scratch.readFile(recordFilePath(scratch.path(), session.descriptor).filename().string());
+  return scratch.readFile(
+      recordFilePath(scratch.path(), session.archive.descriptor).filename().string());
 }
 
 }  // namespace morfeta::testing

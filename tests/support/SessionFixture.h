@@ -7,9 +7,9 @@
 #include "console/Clock.h"
 #include "console/Console.h"
 #include "console/HeadlessBackend.h"
-#include "console/PrinterPort.h"
-#include "console/Sound.h"
-#include "shell/Session.h"
+#include "console/printer/PrinterPort.h"
+#include "console/sound/Sound.h"
+#include "session/Session.h"
 
 namespace morfeta::testing {
 

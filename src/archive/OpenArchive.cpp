@@ -1,0 +1,62 @@
+#include "archive/OpenArchive.h"
+
+#include "archive/ArchivePaths.h"
+#include "archive/DescriptorFile.h"
+#include "base/Failure.h"
+
+namespace morfeta {
+namespace {
+
+// A run killed while it replaced the descriptor leaves its temporary file.
+// With the archive's lock held no other run is writing one, so every such
+// file is stale.
+void removeStaleDescriptorTemporaries(const std::filesystem::path& directory) {
+  const std::string prefix = std::string(kDescriptorFileName) + ".new-";
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(directory, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name.starts_with(prefix)) {
+      std::error_code ignored;
+      std::filesystem::remove(entry->path(), ignored);
+    }
+  }
+}
+
+}  // namespace
+
+void openArchive(OpenArchive& archive) {
+  archive.records.close();
+  // Taken before the descriptor is read, so that a second run never
+  // creates, reads or writes anything of an archive in use.
+  archive.lock.acquire(archive.directory);
+  removeStaleDescriptorTemporaries(archive.directory);
+  archive.descriptor = readDescriptor(archive.directory);
+  checkArchiveName(archive.directory, archive.descriptor);
+  RecordFileOptions options;
+  options.createIfMissing = archive.descriptor.noteCount == 0;
+  options.lock = true;
+  archive.records =
+      RecordFile::open(recordFilePath(archive.directory, archive.descriptor), options);
+}
+
+void closeArchive(OpenArchive& archive) {
+  archive.records.close();
+  archive.lock.release();
+}
+
+bool openArchiveIfPresent(OpenArchive& archive) {
+  try {
+    openArchive(archive);
+    return true;
+  } catch (const Failure& failure) {
+    if (failure.number() != failures::kFileNotFound) throw;
+    return false;
+  }
+}
+
+void saveDescriptor(const OpenArchive& archive) {
+  writeDescriptor(archive.directory, archive.descriptor);
+}
+
+}  // namespace morfeta

@@ -1,0 +1,21 @@
+#include "archive/dialogues/ArchiveRecovery.h"
+
+#include "archive/OpenArchive.h"
+#include "archive/dialogues/ArchiveCreation.h"
+#include "archive/dialogues/MissingArchiveDialogue.h"
+#include "session/Session.h"
+
+namespace morfeta {
+
+void openArchiveWithRecovery(Session& session) {
+  // A loop, not a recursion: the user may answer N or abandon a creation
+  // any number of times.
+  while (!openArchiveIfPresent(session.archive)) {
+    showMissingArchive(session);
+    if (MissingArchiveDialogue(session) == MissingArchiveChoice::Create) {
+      ArchiveCreation(session);
+    }
+  }
+}
+
+}  // namespace morfeta

@@ -1,0 +1,57 @@
+#include "editor/PathInput.h"
+
+namespace morfeta {
+namespace {
+
+constexpr std::uint8_t kBackspace = 8;
+constexpr std::uint8_t kEnter = 13;
+
+std::string typedLine(Console& console) {
+  TextScreen& screen = console.screen();
+  screen.printText("? ");
+  std::string text;
+  for (;;) {
+    const std::uint8_t code = console.waitCharacter();
+    if (code == kEnter) {
+      screen.lineEnd();
+      return text;
+    }
+    if (code == kBackspace) {
+      if (text.empty()) continue;
+      text.pop_back();
+      const int row = screen.row();
+      const int column = screen.column() - 1;
+      screen.locate(row, column);
+      screen.printText(" ");
+      screen.locate(row, column);
+    } else if (code >= 32 && text.size() < kPathInputLength) {
+      text += static_cast<char>(code);
+      screen.printText(std::string_view(&text.back(), 1));
+    }
+  }
+}
+
+std::string trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+std::string PathInput(Console& console) {
+  // A plain typed line has no mark of its own: the terminal's cursor shows
+  // where the next character goes.
+  TextScreen& screen = console.screen();
+  screen.setCursorVisible(true);
+  for (;;) {
+    const std::string text = typedLine(console);
+    if (text.find_first_of(",\"") == std::string::npos) {
+      screen.setCursorVisible(false);
+      return trimmed(text);
+    }
+    screen.printLine("Ricominciare da capo");
+  }
+}
+
+}  // namespace morfeta

@@ -1,0 +1,38 @@
+#include "search/dialogues/MatchingEngine.h"
+
+#include <string>
+
+#include "search/FoundEntry.h"
+#include "search/QueryMatcher.h"
+#include "search/RecordScan.h"
+#include "search/dialogues/FoundListing.h"
+#include "session/Session.h"
+
+namespace morfeta {
+
+void runSearch(Session& session, const Query& query) {
+  QueryMatcher matcher(query);
+  // Takes a waiting key, if any: only Esc means something during a scan.
+  const auto escapePressed = [&session] {
+    const auto key = session.console.pollKey();
+    return key && key->code == keys::kEscape;
+  };
+  // During a search within the previous result the new entries overwrite
+  // the old ones from the first on, which is safe because at most one is
+  // written per entry read.
+  const auto keepFound = [&session](std::int64_t position, std::string_view examined) {
+    std::string entry = foundEntry(position, examined);
+    listFoundEntry(session.screen(), entry);
+    session.results.appendEntry(std::move(entry));
+  };
+  if (query.withinPrevious) {
+    scanPreviousResult(session.results, matcher, escapePressed, keepFound);
+  } else {
+    scanRecords(session.archive.records, session.archive.descriptor.noteCount, matcher,
+                escapePressed, keepFound);
+  }
+  printCountLine(session.screen(), session.results.runningCount());
+  session.results.publish();
+}
+
+}  // namespace morfeta

@@ -1,0 +1,45 @@
+#include "search/dialogues/SearchScreen.h"
+
+#include "editor/LineEditor.h"
+#include "search/QueryParser.h"
+#include "search/dialogues/MatchingEngine.h"
+#include "session/Session.h"
+
+namespace morfeta {
+namespace {
+
+constexpr int kTitleColumn = 33;
+constexpr int kLegendColumn = 15;
+constexpr const char* kLegend = "-AND-     -OR-     NOT-     ALM-     #      @";
+
+void drawHeading(TextScreen& screen) {
+  screen.setColours(7, 0);
+  screen.clear();
+  screen.lineEnd();
+  screen.tab(kTitleColumn);
+  screen.printLine("RICERCA");
+  screen.lineEnd();
+  screen.tab(kLegendColumn);
+  screen.printLine(kLegend);
+}
+
+}  // namespace
+
+// The dialogue grows down the screen, one expression after another, and
+// scrolls; an empty answer leaves the last completed result published.
+void runSearchScreen(Session& session) {
+  TextScreen& screen = session.screen();
+  drawHeading(screen);
+  for (;;) {
+    session.results.resetRunningCount();
+    screen.lineEnd();
+    screen.printText("? ? ");
+    LineEditor(session.console, session.answer, kNoteWidth, EntryMode::TextMode);
+    if (session.answer.text.empty()) return;
+    const Query query = parseQuery(session.answer.text);
+    screen.lineEnd();
+    runSearch(session, query);
+  }
+}
+
+}  // namespace morfeta
