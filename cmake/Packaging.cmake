@@ -2,8 +2,8 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME morfeta)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Morfeta developers")
-set(CPACK_PACKAGE_CONTACT "Morfeta developers <morfeta@localhost>")
+set(CPACK_PACKAGE_VENDOR "The Morfeta authors")
+set(CPACK_PACKAGE_CONTACT "${MORFETA_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "personal archive of one-line notes with approximate search")
 set(CPACK_PACKAGE_DESCRIPTION
     "Morfeta is a full-screen terminal program (80 x 25, Italian texts) that keeps\n\
@@ -12,6 +12,8 @@ articles and finds them again with -AND-, -OR-, NOT- and the approximate\n\
 ALM- match, which also finds misspelt words. A trial archive of notes on old\n\
 computing magazines is installed under /usr/share/morfeta.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Stripping leaves the compiler's .comment section, which a package does
+# not need (see the install rule in Release.cmake).
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

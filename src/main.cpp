@@ -39,7 +39,8 @@ int answerArguments(int argc, char** argv) {
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("morfeta %s\n", MORFETA_VERSION);
+    std::printf("morfeta %s\n%s\nLicenza MIT <https://opensource.org/licenses/MIT>.\n",
+                MORFETA_VERSION, MORFETA_COPYRIGHT);
     return 0;
   }
   std::fprintf(stderr, "morfeta: argomento non previsto: %s\n%s", argv[1], kUsage);
