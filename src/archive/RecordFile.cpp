@@ -66,15 +66,20 @@ std::string RecordFile::read(std::int64_t number) const {
 }
 
 void RecordFile::readBlock(std::int64_t first, std::int64_t count, std::string& out) const {
+  recordOffset(first, count, "record read");
+  const std::size_t start = out.size();
+  out.resize(start + static_cast<std::size_t>(count) * kRecordLength);
+  readRecords(first, count, out.data() + start);
+}
+
+void RecordFile::readRecords(std::int64_t first, std::int64_t count, char* out) const {
   const off_t offset = recordOffset(first, count, "record read");
   if (count == 0) return;
-  const std::size_t start = out.size();
   const auto bytes = static_cast<std::size_t>(count) * kRecordLength;
-  out.resize(start + bytes);
   std::size_t done = 0;
   while (done < bytes) {
-    const ssize_t got = ::pread(handle_.get(), out.data() + start + done, bytes - done,
-                                offset + static_cast<off_t>(done));
+    const ssize_t got =
+        ::pread(handle_.get(), out + done, bytes - done, offset + static_cast<off_t>(done));
     if (got < 0) {
       if (errno == EINTR) continue;
       throwSystemFailure(errno, FileOperation::ReadRecord, "record read");
@@ -84,7 +89,7 @@ void RecordFile::readBlock(std::int64_t first, std::int64_t count, std::string& 
   }
   const std::size_t whole = done / kRecordLength * kRecordLength;
   for (std::size_t at = whole; at < bytes; at += kRecordLength) {
-    out.replace(start + at, kRecordLength, blankRecord());
+    blankRecord().copy(out + at, kRecordLength);
   }
 }
 

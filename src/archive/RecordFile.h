@@ -41,6 +41,9 @@ class RecordFile {
   // Records first .. first + count - 1 appended to `out`, 74 bytes each,
   // in one positioned read (for scans).
   void readBlock(std::int64_t first, std::int64_t count, std::string& out) const;
+  // The same records into `out`, which holds count x 74 bytes; the read
+  // goes straight into it (a page-aligned buffer is copied into fastest).
+  void readRecords(std::int64_t first, std::int64_t count, char* out) const;
   // Writes the 72 characters of `text` (padded with blanks or cut) and CR LF
   // as record `number`, and flushes it to the disk before returning. A
   // record that fails to be written past the old end of the file leaves the

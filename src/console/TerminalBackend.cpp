@@ -42,6 +42,12 @@ constexpr int kEscapeDelayMilliseconds = 30;
 // screen at most about 30 times a second.
 constexpr auto kReadInterval = std::chrono::milliseconds(4);
 constexpr auto kPresentInterval = std::chrono::milliseconds(33);
+// A scan polls once per note, millions of times a second: reading the clock
+// each time would cost more than the scan. While no key waits, the clock is
+// read only every so many polls, that number fitted to the polling rate so
+// that the polls between two reads of the clock take about one read
+// interval. A slow poller (an animation) reads it at every poll.
+constexpr int kMostPollsPerClockRead = 1024;
 // Bounds one read, so endless input cannot hold the program up.
 constexpr int kMaxUnitsPerRead = 8192;
 // Beyond this the user is not typing: the keys are dropped.
@@ -112,6 +118,9 @@ struct TerminalBackend::State {
 
   SteadyClock::time_point lastRead{};
   SteadyClock::time_point lastPresent{};
+  SteadyClock::time_point lastClockRead{};
+  int pollsPerClockRead = 1;
+  int pollsUntilClockRead = 0;
 
   std::array<struct sigaction, kHandledSignals.size()> previousActions{};
 
@@ -135,6 +144,12 @@ struct TerminalBackend::State {
   void waitForInput(int timeout);
   void readAfterWait();
   void present(const TextScreen& screen);
+  bool clockReadDue();
+  // After a wait the next poll reads the clock at once.
+  void restartPollCount() {
+    pollsPerClockRead = 1;
+    pollsUntilClockRead = 0;
+  }
   void drawCell(int row, int column, const Cell& cell) const;
   void showEnlargeMessage() const;
 };
@@ -477,11 +492,15 @@ TerminalBackend::~TerminalBackend() {
 
 void TerminalBackend::leave() { state_->leave(); }
 
-void TerminalBackend::present(const TextScreen& screen) { state_->present(screen); }
+void TerminalBackend::present(const TextScreen& screen) {
+  state_->present(screen);
+  state_->restartPollCount();
+}
 
 Key TerminalBackend::waitKey(const TextScreen& screen) {
   State& state = *state_;
   if (!state.active) throw ProgramInterrupted(SIGHUP);
+  state.restartPollCount();
   for (;;) {
     state.throwIfInterrupted();
     // Read before a pending resize is taken in: keys typed into a window
@@ -497,16 +516,34 @@ Key TerminalBackend::waitKey(const TextScreen& screen) {
   }
 }
 
+// Counts the polls down to the next read of the clock; at each read, halves
+// or doubles the count so that it spans about one read interval.
+bool TerminalBackend::State::clockReadDue() {
+  if (--pollsUntilClockRead > 0) return false;
+  const SteadyClock::time_point now = SteadyClock::now();
+  const auto spanned = now - lastClockRead;
+  if (spanned > kReadInterval) {
+    pollsPerClockRead = std::max(1, pollsPerClockRead / 2);
+  } else if (spanned < kReadInterval / 2) {
+    pollsPerClockRead = std::min(kMostPollsPerClockRead, pollsPerClockRead * 2);
+  }
+  pollsUntilClockRead = pollsPerClockRead;
+  lastClockRead = now;
+  return true;
+}
+
 std::optional<Key> TerminalBackend::pollKey(const TextScreen& screen) {
   State& state = *state_;
   if (!state.active) throw ProgramInterrupted(SIGHUP);
   state.throwIfInterrupted();
-  SteadyClock::time_point now = SteadyClock::now();
-  if (state.keys.empty() && now - state.lastRead >= kReadInterval) {
-    state.waitForInput(0);
-    state.readAfterWait();
+  if (state.clockReadDue()) {
+    const SteadyClock::time_point now = state.lastClockRead;
+    if (state.keys.empty() && now - state.lastRead >= kReadInterval) {
+      state.waitForInput(0);
+      state.readAfterWait();
+    }
+    if (now - state.lastPresent >= kPresentInterval) state.present(screen);
   }
-  if (now - state.lastPresent >= kPresentInterval) state.present(screen);
   if (state.keys.empty() || state.tooSmall()) return std::nullopt;
   Key key = state.keys.front();
   state.keys.pop_front();

@@ -6,6 +6,7 @@
 
 #include "archive/ArchiveDescriptor.h"
 #include "archive/RecordFile.h"
+#include "base/PageBuffer.h"
 #include "search/QueryMatcher.h"
 #include "search/ResultSet.h"
 
@@ -32,14 +33,14 @@ template <typename StopRequested, typename Found>
 void scanRecords(const RecordFile& records, std::int64_t noteCount, QueryMatcher& matcher,
                  StopRequested&& stopRequested, Found&& found) {
   using namespace scan_detail;
-  std::string block;
+  PageBuffer buffer(static_cast<std::size_t>(kBlockRecords) * kRecordBytes);
   std::int64_t position = 1;
   bool stopped = false;
   while (position <= noteCount && !stopped) {
     const std::int64_t first = position;
     const std::int64_t count = std::min(kBlockRecords, noteCount - first + 1);
-    block.clear();
-    records.readBlock(first, count, block);
+    records.readRecords(first, count, buffer.data());
+    const std::string_view block(buffer.data(), static_cast<std::size_t>(count) * kRecordBytes);
     matcher.startText(block);
     const std::int64_t blockEnd = first + count;
     while (position < blockEnd && !stopped) {
@@ -52,7 +53,7 @@ void scanRecords(const RecordFile& records, std::int64_t noteCount, QueryMatcher
       if (continued) ++position;
       const std::size_t end = begin + (continued ? 2 : 1) * kRecordBytes;
       if (matcher.found(begin, end)) {
-        found(position, std::string_view(block).substr(begin, end - begin));
+        found(position, block.substr(begin, end - begin));
       }
       ++position;
     }
