@@ -1,60 +1,75 @@
-# The two set-up commands are `make run` and `make test`; the other targets
-# serve CI and the developers.
+# The two set-up commands are `make run` and `make test`; `make help` lists
+# the others. A `## text` after a target's name is its line in `make help`.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+PREFIX ?= /usr/local
 ABS_BUILD := $(abspath $(BUILD))
 TRIAL := $(ABS_BUILD)/trial
 CMAKE_FLAGS := -G Ninja -DMORFETA_WERROR=ON
 
-.PHONY: run test build deps asan fuzz package package-install-test trial-archive clean
+.PHONY: help run test build program deps asan fuzz package package-install-test install \
+        uninstall trial-archive clean
 
-deps:
+help: ## this list
+	@echo "make TARGET [VARIABLE=value ...]; the targets:"
+	@sed -n 's/^\([a-z-]*\):.*## \(.*\)/\1|\2/p' $(firstword $(MAKEFILE_LIST)) | \
+	  awk -F'|' '{ printf "  %-22s %s\n", $$1, $$2 }'
+	@echo "Variables: BUILD=$(BUILD) JOBS=$(JOBS) PREFIX=$(PREFIX) DESTDIR=$(DESTDIR)" \
+	  "FUZZ_SECONDS=$(FUZZ_SECONDS)"
+
+deps: ## install the Debian packages the build needs (as root; otherwise says how)
 	@scripts/install-deps
 
 $(BUILD)/build.ninja: | deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 
-build: deps $(BUILD)/build.ninja
+build: deps $(BUILD)/build.ninja ## build everything: the program and the tests
 	@ninja -C $(BUILD) -j $(JOBS)
 
-# Starts Morfeta on a scratch copy of the trial archive, made the first time,
-# so the archive shipped in examples/ never changes.
-run: build
+program: deps $(BUILD)/build.ninja ## build the program alone
+	@ninja -C $(BUILD) -j $(JOBS) morfeta
+
+# The scratch copy is made the first time, so the archive shipped in
+# examples/ never changes; `make clean` removes it with the build tree.
+run: program ## build the program and start it on a scratch copy of the trial archive
 	@if [ ! -e $(TRIAL)/DESCRIVE.MRF ]; then \
-	  mkdir -p $(TRIAL) && cp examples/*.MRF $(TRIAL)/ && \
-	  echo "Trial archive copied to $(TRIAL)"; fi
+	  mkdir -p $(TRIAL) && cp examples/*.MRF $(TRIAL)/; fi
+	@echo "Trial archive (a scratch copy; 'make clean' removes it): $(TRIAL)"
 	@cd $(TRIAL) && exec $(ABS_BUILD)/src/morfeta
 
-test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+test: build ## build and run every test; lists the tests that skipped, and why
+	@cd $(BUILD) && status=0 && ctest --output-on-failure -j $(JOBS) || status=$$?; \
+	  $(CURDIR)/scripts/report-skipped-tests . && exit $$status
 
-# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
-asan: deps
+asan: deps ## the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer
 	@cmake --preset asan >/dev/null
 	@ninja -C build-asan -j $(JOBS)
 	@JOBS=$(JOBS) scripts/run-sanitized-tests build-asan
 
-# Each fuzz target for FUZZ_SECONDS seconds on its corpus in fuzz/corpus/.
-fuzz:
+fuzz: ## each fuzz target for FUZZ_SECONDS seconds on its corpus in fuzz/corpus/
 	@scripts/install-deps fuzz
 	@cmake --preset fuzz >/dev/null
 	@ninja -C build-fuzz -j $(JOBS) fuzzers
 	@scripts/run-fuzzers build-fuzz/fuzz $(FUZZ_SECONDS)
 
-# The Debian package, checked: build/morfeta_<version>_<arch>.deb.
-package: build
+package: build ## the Debian package build/morfeta_<version>_<arch>.deb, checked
 	@rm -f $(BUILD)/morfeta_*.deb
 	@cd $(BUILD) && cpack -G DEB >/dev/null
 	@scripts/check-package $(BUILD)/morfeta_*.deb
 
-# CI: also installs the package, tries it and removes it again (root).
-package-install-test: package
+package-install-test: package ## CI (root): also installs the package, tries it and removes it
 	@scripts/check-package --install $(BUILD)/morfeta_*.deb
 
-# Rewrites examples/ from scripts/trial-archive-notes.txt.
-trial-archive:
+install: deps $(BUILD)/build.ninja ## install under PREFIX (/usr/local), DESTDIR honoured
+	@ninja -C $(BUILD) -j $(JOBS) morfeta_shipped
+	@DESTDIR="$(DESTDIR)" scripts/install-files install $(BUILD) $(PREFIX)
+
+uninstall: ## remove exactly what the last `make install` put (DESTDIR honoured)
+	@DESTDIR="$(DESTDIR)" scripts/install-files uninstall $(BUILD)
+
+trial-archive: ## rewrite examples/ from scripts/trial-archive-notes.txt
 	@python3 scripts/make-trial-archive.py scripts/trial-archive-notes.txt examples
 
-clean:
+clean: ## remove the build trees, the scratch trial archive with them
 	@rm -rf $(BUILD) build-asan build-fuzz

@@ -48,6 +48,9 @@ install(FILES ${morfeta_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${MORFETA_TRIAL_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/morfeta)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${morfeta_changelog} ${morfeta_copyright}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Everything the install rules take, which `make install` builds first.
+add_custom_target(morfeta_shipped DEPENDS morfeta morfeta_man_page morfeta_changelog)
+
 # A stripped install (the package, `make install`) also drops the compiler's
 # .comment section, which strip keeps and nothing at run time reads.
 install(CODE "
