@@ -35,7 +35,7 @@ program: deps $(BUILD)/build.ninja ## build the program alone
 run: program ## build the program and start it on a scratch copy of the trial archive
 	@if [ ! -e $(TRIAL)/DESCRIVE.MRF ]; then \
 	  mkdir -p $(TRIAL) && cp examples/*.MRF $(TRIAL)/; fi
-	@echo "Trial archive (a scratch copy; 'make clean' removes it): $(TRIAL)"
+	@printf "Trial archive, a scratch copy that 'make clean' removes:\n  %s\n" "$(TRIAL)"
 	@cd $(TRIAL) && exec $(ABS_BUILD)/src/morfeta
 
 test: build ## build and run every test; lists the tests that skipped, and why
