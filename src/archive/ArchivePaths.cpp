@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <system_error>
 
+#include "base/Capitals.h"
 #include "base/Cp437.h"
 #include "base/Failure.h"
 
 namespace morfeta {
-namespace {
-
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return lowerAscii(x) == lowerAscii(y);
+           return capitalOf(x) == capitalOf(y);
          });
 }
+
+namespace {
 
 bool hasDriveLetter(std::string_view path) {
   return path.size() >= 2 && path[1] == ':' &&

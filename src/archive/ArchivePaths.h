@@ -40,6 +40,9 @@ std::filesystem::path hostRecordFile(const std::filesystem::path& descriptorDire
 // Whether a directory entry of that name exists (a dangling link counts).
 bool entryExists(const std::filesystem::path& file);
 
+// Whether the two names are the same but for the case of the letters A to Z.
+bool equalIgnoringCase(std::string_view a, std::string_view b);
+
 // `file` when it exists, otherwise an existing file of the same directory
 // whose name differs only in letter case, otherwise `file`.
 std::filesystem::path matchIgnoringCase(const std::filesystem::path& file);

@@ -99,11 +99,15 @@ std::string readWholeFile(const std::filesystem::path& file) {
   return bytes;
 }
 
+// What follows the descriptor file's name in the name of a save's temporary.
+constexpr std::string_view kTemporaryMark = ".new-";
+
 // A new file beside `target` that no other writer uses.
 std::filesystem::path createTemporaryBeside(const std::filesystem::path& target, FileHandle& out) {
   for (unsigned attempt = 0;; ++attempt) {
     std::filesystem::path temporary = target;
-    temporary += ".new-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    temporary += std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" +
+                 std::to_string(attempt);
     out = FileHandle(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                             static_cast<mode_t>(kNewFileMode)));
     if (out.isOpen()) return temporary;
@@ -139,6 +143,12 @@ ArchiveDescriptor parseDescriptor(std::string_view bytes) {
   descriptor.path = reader.field();
   descriptor.configurationMarker = reader.marker();
   return descriptor;
+}
+
+bool isDescriptorTemporary(std::string_view fileName) {
+  const std::string prefix = std::string(kDescriptorFileName) + std::string(kTemporaryMark);
+  return fileName.size() > prefix.size() &&
+         equalIgnoringCase(fileName.substr(0, prefix.size()), prefix);
 }
 
 std::filesystem::path descriptorFilePath(const std::filesystem::path& directory) {

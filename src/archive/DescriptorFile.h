@@ -20,6 +20,11 @@ ArchiveDescriptor parseDescriptor(std::string_view bytes);
 // whose name differs from it only in letter case.
 std::filesystem::path descriptorFilePath(const std::filesystem::path& directory);
 
+// Whether `fileName` is a temporary that writeDescriptor leaves behind when
+// the run is killed. The temporary is named after the descriptor file as it
+// is spelt on the disk, so any letter case of its name counts.
+bool isDescriptorTemporary(std::string_view fileName);
+
 // Reads the descriptor file of `directory`; a missing file is Failure 53.
 ArchiveDescriptor readDescriptor(const std::filesystem::path& directory);
 // Replaces the descriptor file of `directory` whole. The new text goes to a

@@ -11,12 +11,10 @@ namespace {
 // With the archive's lock held no other run is writing one, so every such
 // file is stale.
 void removeStaleDescriptorTemporaries(const std::filesystem::path& directory) {
-  const std::string prefix = std::string(kDescriptorFileName) + ".new-";
   std::error_code error;
   for (std::filesystem::directory_iterator entry(directory, error), end; !error && entry != end;
        entry.increment(error)) {
-    const std::string name = entry->path().filename().string();
-    if (name.starts_with(prefix)) {
+    if (isDescriptorTemporary(entry->path().filename().string())) {
       std::error_code ignored;
       std::filesystem::remove(entry->path(), ignored);
     }
