@@ -6,6 +6,8 @@ namespace morfeta {
 
 inline constexpr int kNoteWidth = 72;
 inline constexpr int kRecordLength = kNoteWidth + 2;  // text, CR, LF
+// As the 72nd character of a note: the note goes on in the next record.
+inline constexpr char kContinuationMark = '@';
 inline constexpr const char* kDescriptorFileName = "DESCRIVE.MRF";
 inline constexpr const char* kRecordFileExtension = ".MRF";
 inline constexpr const char* kNewConfigurationMarker = "ConfiguraPIC";

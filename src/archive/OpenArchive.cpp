@@ -57,4 +57,27 @@ void saveDescriptor(const OpenArchive& archive) {
   writeDescriptor(archive.directory, archive.descriptor);
 }
 
+void appendRecords(OpenArchive& archive, const std::vector<std::string>& texts) {
+  const std::int64_t count = archive.descriptor.noteCount;
+  archive.records.writeRun(count + 1, texts);
+  archive.descriptor.noteCount = count + static_cast<std::int64_t>(texts.size());
+  try {
+    saveDescriptor(archive);
+  } catch (...) {
+    archive.descriptor.noteCount = count;
+    throw;
+  }
+}
+
+void openArchiveForReading(OpenArchive& archive) {
+  archive.records.close();
+  archive.descriptor = readDescriptor(archive.directory);
+  checkArchiveName(archive.directory, archive.descriptor);
+  const std::filesystem::path file = recordFilePath(archive.directory, archive.descriptor);
+  if (archive.descriptor.noteCount == 0 && !entryExists(file)) return;
+  RecordFileOptions options;
+  options.readOnly = true;
+  archive.records = RecordFile::open(file, options);
+}
+
 }  // namespace morfeta

@@ -1,5 +1,7 @@
 #pragma once
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "archive/ArchiveDescriptor.h"
 #include "archive/ArchiveLock.h"
@@ -31,5 +33,18 @@ void closeArchive(OpenArchive& archive);
 bool openArchiveIfPresent(OpenArchive& archive);
 // Rewrites the descriptor file from the archive's descriptor.
 void saveDescriptor(const OpenArchive& archive);
+// Stores `texts` as the records after the last note and then raises the
+// count over them in one replacement of the descriptor. The records reach
+// the disk first, so a stop at any moment leaves either all of them in the
+// archive or none, and never a count beyond the notes on the disk.
+void appendRecords(OpenArchive& archive, const std::vector<std::string>& texts);
+
+// Reads the descriptor of the archive's directory and opens its record file
+// for reading only, without the lock and without creating or removing
+// anything: for readers that run beside a program writing the archive. The
+// count is read once; a writer stores records before the count that covers
+// them, so records 1 to that count are whole. A record file missing under
+// a count of 0 leaves the records closed (an empty archive).
+void openArchiveForReading(OpenArchive& archive);
 
 }  // namespace morfeta

@@ -41,6 +41,16 @@ RecordFile RecordFile::open(const std::filesystem::path& file, RecordFileOptions
   RecordFile records;
   records.file_ = file;
   const auto mode = static_cast<mode_t>(kNewFileMode);
+  if (options.readOnly) {
+    records.handle_ = FileHandle(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!records.isOpen()) {
+      if (errno == ENOENT && parentExists(file)) {
+        throw Failure(failures::kPathFileAccessError, "record file missing");
+      }
+      throwSystemFailure(errno, FileOperation::OpenRecordFile, "record file open");
+    }
+    return records;
+  }
   if (options.createIfMissing) {
     records.handle_ = FileHandle(::open(file.c_str(), O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL, mode));
     records.created_ = records.isOpen();
@@ -94,10 +104,21 @@ void RecordFile::readRecords(std::int64_t first, std::int64_t count, char* out) 
 }
 
 void RecordFile::write(std::int64_t number, std::string_view text) {
-  const off_t offset = recordOffset(number, 1, "record write");
-  std::string record(text.substr(0, kNoteWidth));
-  record.resize(kNoteWidth, ' ');
-  record += "\r\n";
+  writeRun(number, {std::string(text)});
+}
+
+void RecordFile::writeRun(std::int64_t first, const std::vector<std::string>& texts) {
+  const auto count = static_cast<std::int64_t>(texts.size());
+  const off_t offset = recordOffset(first, count, "record write");
+  if (count == 0) return;
+  std::string run;
+  run.reserve(texts.size() * kRecordLength);
+  for (const std::string& text : texts) {
+    const std::size_t start = run.size();
+    run += std::string_view(text).substr(0, kNoteWidth);
+    run.resize(start + kNoteWidth, ' ');
+    run += "\r\n";
+  }
 
   struct stat before {};
   if (::fstat(handle_.get(), &before) != 0) {
@@ -107,18 +128,26 @@ void RecordFile::write(std::int64_t number, std::string_view text) {
   // would be lost with it, though reported as stored.
   if (before.st_nlink == 0) throw Failure(failures::kPathNotFound, "record write");
   const char* site = "record write";
-  int error = writeAll(handle_.get(), record, offset);
+  int error = writeAll(handle_.get(), run, offset);
   if (error == 0 && ::fdatasync(handle_.get()) != 0) {
     error = errno;
     site = "record flush";
   }
   if (error != 0) {
     // A half-written record beyond the old end would read as a torn note.
-    if (offset >= before.st_size) {
+    if (offset + static_cast<off_t>(run.size()) > before.st_size) {
       [[maybe_unused]] const int ignored = ::ftruncate(handle_.get(), before.st_size);
     }
     throwSystemFailure(error, FileOperation::WriteRecord, site);
   }
+}
+
+std::int64_t RecordFile::size() const {
+  struct stat info {};
+  if (::fstat(handle_.get(), &info) != 0) {
+    throwSystemFailure(errno, FileOperation::ReadRecord, "record file size");
+  }
+  return static_cast<std::int64_t>(info.st_size);
 }
 
 std::filesystem::path recordFilePath(const std::filesystem::path& directory,

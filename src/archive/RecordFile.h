@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "archive/ArchiveDescriptor.h"
 #include "base/PosixFile.h"
@@ -18,6 +19,9 @@ struct RecordFileOptions {
   // An exclusive advisory lock for as long as the file is open; Failure 70
   // when another run holds it.
   bool lock = false;
+  // Opened for reading only, never created: for the readers that run
+  // beside a writer and must change nothing.
+  bool readOnly = false;
 };
 
 // The record file: 74-byte records numbered from 1; there is no header and
@@ -49,6 +53,12 @@ class RecordFile {
   // record that fails to be written past the old end of the file leaves the
   // file as it was.
   void write(std::int64_t number, std::string_view text);
+  // Writes `texts` as records first, first + 1, ... in one write and one
+  // flush, each as write() makes it. On a failure no record past the old
+  // end of the file is left.
+  void writeRun(std::int64_t first, const std::vector<std::string>& texts);
+  // The file's size in bytes now.
+  std::int64_t size() const;
 
  private:
   FileHandle handle_;

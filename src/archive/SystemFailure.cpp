@@ -10,7 +10,9 @@ int failureNumberForErrno(int error, FileOperation operation) {
   using namespace failures;
   switch (error) {
     case ENOENT:
-      return operation == FileOperation::ReadDescriptor ? kFileNotFound : kPathNotFound;
+      return operation == FileOperation::ReadDescriptor || operation == FileOperation::ReadInput
+                 ? kFileNotFound
+                 : kPathNotFound;
     case ENOTDIR:
       return kPathNotFound;
     case ENOSPC:

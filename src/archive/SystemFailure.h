@@ -4,9 +4,10 @@
 namespace morfeta {
 
 // Where an operating-system error happened decides some failure numbers:
-// a missing file is "not found" only where the descriptor is read, since
-// that one failure leads to the missing-archive dialogue; anywhere else a
-// missing entry is a missing directory on the archive's path.
+// a missing file is "not found" only where the descriptor (or a file the
+// user names) is read, since for the descriptor that one failure leads to
+// the missing-archive dialogue; anywhere else a missing entry is a missing
+// directory on the archive's path.
 enum class FileOperation {
   ReadDescriptor,
   WriteDescriptor,
@@ -14,6 +15,8 @@ enum class FileOperation {
   ReadRecord,
   WriteRecord,
   LockArchive,
+  ReadInput,    // a file of notes given to the program
+  WriteOutput,  // what the program prints
 };
 
 // The failure number for `error` (an errno value) met during `operation`.

@@ -93,4 +93,74 @@ std::string cp437ToUtf8Text(std::string_view bytes) {
   return out;
 }
 
+std::string cp437ToUtf8Glyphs(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 4);
+  for (char byte : bytes) {
+    const auto code = static_cast<std::uint8_t>(byte);
+    if (code >= 32 && code < 127) {
+      out += byte;
+    } else {
+      appendUtf8(out, kGlyphs[code]);
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// The character that starts at `at`, and its length in bytes; a length of
+// 0 for a byte sequence that is not UTF-8 (overlong forms and surrogates
+// included).
+std::pair<char32_t, std::size_t> decodeUtf8(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<std::uint8_t>(text[at]);
+  if (lead < 0x80) return {lead, 1};
+  std::size_t length = 0;
+  char32_t ch = 0;
+  char32_t smallest = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2, ch = lead & 0x1F, smallest = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, ch = lead & 0x0F, smallest = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, ch = lead & 0x07, smallest = 0x10000;
+  } else {
+    return {0, 0};
+  }
+  if (text.size() - at < length) return {0, 0};
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<std::uint8_t>(text[at + k]);
+    if ((next & 0xC0) != 0x80) return {0, 0};
+    ch = (ch << 6) | (next & 0x3F);
+  }
+  if (ch < smallest || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return {0, 0};
+  return {ch, length};
+}
+
+}  // namespace
+
+Cp437Conversion utf8ToCp437(std::string_view utf8) {
+  Cp437Conversion result;
+  result.text.reserve(utf8.size());
+  std::size_t column = 0;
+  for (std::size_t at = 0; at < utf8.size();) {
+    ++column;
+    const auto [ch, length] = decodeUtf8(utf8, at);
+    if (length == 0) {
+      result.problem = Cp437Conversion::Problem::NotUtf8;
+      result.column = column;
+      return result;
+    }
+    const std::optional<std::uint8_t> code = unicodeToCp437(ch);
+    if (!code) {
+      result.problem = Cp437Conversion::Problem::NoCode;
+      result.column = column;
+      return result;
+    }
+    result.text += static_cast<char>(*code);
+    at += length;
+  }
+  return result;
+}
+
 }  // namespace morfeta

@@ -21,4 +21,19 @@ void appendUtf8(std::string& out, char32_t ch);
 // are (a printer needs its CR, LF and FF); every other byte becomes its glyph.
 std::string cp437ToUtf8Text(std::string_view bytes);
 
+// Code page 437 bytes to UTF-8, every byte as its glyph as the screen shows
+// it, control codes included: a stored text stays on one line whatever it
+// holds.
+std::string cp437ToUtf8Glyphs(std::string_view bytes);
+
+// UTF-8 text turned into code page 437, or the place of the first character
+// that cannot be: its column (characters counted from 1) and why.
+struct Cp437Conversion {
+  enum class Problem { None, NotUtf8, NoCode };
+  std::string text;
+  Problem problem = Problem::None;
+  std::size_t column = 0;
+};
+Cp437Conversion utf8ToCp437(std::string_view utf8);
+
 }  // namespace morfeta

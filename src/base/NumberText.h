@@ -17,4 +17,12 @@ inline std::string fourDigitNumber(std::int64_t number) {
   return text;
 }
 
+// A record number in full, at least four digits with zeros in front
+// (7 -> "0007", 12345 -> "12345"), for readers that need the real number.
+inline std::string fullRecordNumber(std::int64_t number) {
+  std::string digits = std::to_string(number);
+  if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
+  return digits;
+}
+
 }  // namespace morfeta

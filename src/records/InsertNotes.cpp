@@ -1,5 +1,6 @@
 #include "records/InsertNotes.h"
 
+#include "archive/NoteRecords.h"
 #include "archive/OpenArchive.h"
 #include "base/NumberText.h"
 #include "editor/LineEditor.h"
@@ -29,16 +30,6 @@ void showOpeningScreen(Session& session) {
   screen.printLine(record);
 }
 
-// The record is flushed before the count that covers it is stored, so a
-// stop at any moment leaves every confirmed note in the archive and never a
-// count beyond the notes on the disk.
-void appendNote(Session& session, const std::string& note) {
-  const std::int64_t number = session.archive.descriptor.noteCount + 1;
-  session.archive.records.write(number, note);
-  session.archive.descriptor.noteCount = number;
-  saveDescriptor(session.archive);
-}
-
 }  // namespace
 
 void InsertNotes(Session& session) {
@@ -53,12 +44,13 @@ void InsertNotes(Session& session) {
     screen.printText(" ");
     LineEditor(session.console, session.answer, kNoteWidth, EntryMode::TextMode);
     if (session.answer.text.empty()) break;
-    const std::string note = toCapitals(session.answer.text);
+    // The field holds at most 72 characters: always one record.
+    const std::vector<std::string> records = noteRecords(session.answer.text);
 
     screen.lineEnd();
     printInThirdZone(screen, "Confermi ? ");
     if (YesNoPrompt(session.console, session.answer) == YesNoAnswer::Yes) {
-      appendNote(session, note);
+      appendRecords(session.archive, records);
     }
   }
 

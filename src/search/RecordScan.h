@@ -23,7 +23,7 @@ namespace scan_detail {
 // pieces, small enough to stay in the processor's cache.
 inline constexpr std::int64_t kBlockRecords = 4096;
 inline constexpr std::size_t kRecordBytes = kRecordLength;
-inline constexpr char kContinuation = '@';
+inline constexpr char kContinuation = kContinuationMark;
 }  // namespace scan_detail
 
 // Records 1 to `noteCount`. A note is one record, or two when its 72nd

@@ -1,0 +1,35 @@
+#include "archive/NoteRecords.h"
+
+#include "base/Capitals.h"
+
+namespace morfeta {
+namespace {
+
+constexpr std::size_t kWidth = kNoteWidth;
+constexpr std::size_t kRecord = kRecordLength;
+
+void trimTrailingBlanks(std::string& text) { text.erase(text.find_last_not_of(' ') + 1); }
+
+}  // namespace
+
+std::vector<std::string> noteRecords(std::string_view note) {
+  std::string text = toCapitals(note);
+  trimTrailingBlanks(text);
+  if (text.size() <= kWidth) return {text};
+  std::string first = text.substr(0, kWidth - 1) + kContinuationMark;
+  return {first, text.substr(kWidth - 1, kWidth)};
+}
+
+std::string noteLine(std::string_view examined) {
+  std::string line;
+  if (examined.size() >= 2 * kRecord) {
+    line = examined.substr(0, kWidth - 1);
+    line += examined.substr(kRecord, kWidth);
+  } else {
+    line = examined.substr(0, kWidth);
+  }
+  trimTrailingBlanks(line);
+  return line;
+}
+
+}  // namespace morfeta
