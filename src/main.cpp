@@ -1,10 +1,13 @@
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "base/Cp437.h"
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/ShellOutput.h"
 #include "console/Clock.h"
 #include "console/Console.h"
 #include "console/TerminalBackend.h"
@@ -17,12 +20,6 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "Uso: morfeta [--help | --version]\n"
-    "Archivio di note di una riga, a tutto schermo.\n"
-    "Lavora sull'archivio della directory corrente (DESCRIVE.MRF);\n"
-    "se non ne trova uno, propone di crearlo.\n";
-
 void printLines(std::FILE* stream, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     const std::string text = morfeta::cp437ToUtf8Text(line) + "\n";
@@ -31,30 +28,14 @@ void printLines(std::FILE* stream, const std::vector<std::string>& lines) {
   std::fflush(stream);
 }
 
-// Returns the status when the arguments mean the program must not start.
-int answerArguments(int argc, char** argv) {
-  if (argc <= 1) return -1;
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("morfeta %s\n%s\nLicenza MIT <https://opensource.org/licenses/MIT>.\n",
-                MORFETA_VERSION, MORFETA_COPYRIGHT);
-    return 0;
-  }
-  std::fprintf(stderr, "morfeta: argomento non previsto: %s\n%s", argv[1], kUsage);
-  return 2;
-}
-
-morfeta::ProgramEnd run() {
+morfeta::ProgramEnd run(const std::filesystem::path& directory) {
   morfeta::TerminalBackend terminal;
   morfeta::SystemClock clock;
   morfeta::Console console(terminal, clock);
   const auto sound = morfeta::makeSystemSound();
   morfeta::SpoolerPrinterSink printerSink;
   morfeta::PrinterPort printer(printerSink);
-  morfeta::Session session(console, *sound, printer, ".");
+  morfeta::Session session(console, *sound, printer, directory);
 
   morfeta::ProgramEnd end = morfeta::ErrorTrap(session, morfeta::StartUp);
   sound->stop();
@@ -62,16 +43,12 @@ morfeta::ProgramEnd run() {
   return end;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (const int status = answerArguments(argc, argv); status >= 0) return status;
+int runFullScreen(const std::filesystem::path& directory) {
   // The printer spooler is a pipe; a spooler that goes away must give a
   // printer failure, not kill the program.
   std::signal(SIGPIPE, SIG_IGN);
-
   try {
-    const morfeta::ProgramEnd end = run();
+    const morfeta::ProgramEnd end = run(directory);
     // Leaving the full-screen mode erases it, so what the user must still
     // read is written again to the terminal's ordinary output.
     printLines(stdout, end.goodbye);
@@ -81,4 +58,33 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "morfeta: %s\n", error.what());
     return morfeta::kFailureStatus;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  morfeta::CommandLine line;
+  try {
+    line = morfeta::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const morfeta::UsageError& error) {
+    std::fprintf(stderr, "morfeta: %s\n%s", error.what(), morfeta::kUsageText);
+    return morfeta::kStatusTrouble;
+  }
+  switch (line.action) {
+    case morfeta::Action::Help:
+      std::fputs(morfeta::kUsageText, stdout);
+      return 0;
+    case morfeta::Action::Version:
+      std::printf("morfeta %s\n%s\nLicenza MIT <https://opensource.org/licenses/MIT>.\n",
+                  MORFETA_VERSION, MORFETA_COPYRIGHT);
+      return 0;
+    default:
+      break;
+  }
+  if (const auto problem = morfeta::directoryProblem(line.directory)) {
+    morfeta::reportMessage(stderr, *problem);
+    return morfeta::kStatusTrouble;
+  }
+  if (line.action == morfeta::Action::FullScreen) return runFullScreen(line.directory);
+  return morfeta::runCommand(line, stdin, stdout, stderr);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -241,11 +242,30 @@ TEST(ShellEndToEnd, ArgumentsAreAnsweredWithoutStarting) {
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.output.starts_with("Uso: morfeta")) << help.output;
 
-  // Anything else: the usage on the standard error, nothing on the output.
-  EXPECT_EQ(runBinary("PROVA", false).output, "");
-  const BinaryRun wrong = runBinary("PROVA", true);
+  // An unknown option: the usage on the standard error, nothing on the output.
+  EXPECT_EQ(runBinary("--prova", false).output, "");
+  const BinaryRun wrong = runBinary("--prova", true);
   EXPECT_EQ(wrong.status, 2);
   EXPECT_NE(wrong.output.find("Uso: morfeta"), std::string::npos) << wrong.output;
+}
+
+TEST(ShellEndToEnd, DirectoryArgumentOpensThatArchive) {
+  ScratchDirectory elsewhere;
+  ScratchDirectory archive;
+  archive.writeFile("DESCRIVE.MRF", "ALTROVE\r\n 0 \r\n\r\nConfiguraPIC\r\n");
+  Tmux::Options options;
+  options.arguments = {archive.path().string()};
+  Tmux term(elsewhere.path(), options);
+  ASSERT_TRUE(term.waitFor("Ortavi Sistemi Informatici")) << term.dump();
+  term.press("Space");
+  ASSERT_TRUE(term.waitFor("by Ortavi")) << term.dump();
+  EXPECT_EQ(term.row(3).substr(34, 7), "ALTROVE") << term.dump();
+  term.press("Escape");
+  ASSERT_TRUE(term.waitFor("Confermo")) << term.dump();
+  term.press("Down");
+  term.press("Enter");
+  EXPECT_EQ(term.waitForExit(), 0) << term.dump();
+  EXPECT_FALSE(std::filesystem::exists(elsewhere.path() / "DESCRIVE.MRF"));
 }
 
 }  // namespace

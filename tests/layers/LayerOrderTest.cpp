@@ -24,7 +24,7 @@ const std::vector<std::vector<std::string>> kLayers = {
     {"search", "editor"},
     {"widgets"},
     {"session"},
-    {"archive/dialogues", "search/dialogues", "records", "report"},
+    {"archive/dialogues", "search/dialogues", "records", "report", "cli"},
     {"shell"},
     {""},
 };

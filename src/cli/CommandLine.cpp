@@ -1,0 +1,156 @@
+#include "cli/CommandLine.h"
+
+#include <string_view>
+#include <utility>
+
+namespace morfeta {
+
+const char* const kUsageText =
+    "Uso: morfeta [DIR | -C DIR] [COMANDO]\n"
+    "Archivio di note di una riga. Senza comando apre a tutto schermo l'archivio\n"
+    "della directory DIR (la corrente se manca), cioè il suo DESCRIVE.MRF;\n"
+    "se non ne trova uno, propone di crearlo.\n"
+    "\n"
+    "Comandi, senza schermo:\n"
+    "  --search ESPR     cerca come la Ricerca; ripetibile: un'espressione che\n"
+    "                    comincia con # cerca nel risultato della precedente.\n"
+    "                    Stampa NNNN<TAB>nota e il conteggio sullo standard error\n"
+    "  --count           con --search: stampa soltanto il numero delle note trovate\n"
+    "  --export          stampa tutte le note con il loro numero\n"
+    "  --all             con --export: anche le note annullate\n"
+    "  --import FILE     aggiunge in fondo all'archivio le note di FILE\n"
+    "                    (- per lo standard input), tutte o nessuna\n"
+    "  --name NOME       con --import: il nome dell'archivio da creare se manca\n"
+    "  --skip-bad        con --import: tralascia le righe errate\n"
+    "  --format FORMATO  per --export e --import: text (una nota a riga), csv o json\n"
+    "  --check           controlla l'archivio senza cambiarlo\n"
+    "  -C DIR            lavora sull'archivio di DIR\n"
+    "  --help            mostra questo testo\n"
+    "  --version         mostra la versione\n"
+    "\n"
+    "Stato d'uscita: 0 riuscito (--search: qualcosa trovato), 1 niente trovato,\n"
+    "righe rifiutate o difetti trovati, 2 errore (numero e testo sullo standard error).\n";
+
+namespace {
+
+NoteFormat formatNamed(const std::string& name) {
+  if (name == "text") return NoteFormat::Text;
+  if (name == "csv") return NoteFormat::Csv;
+  if (name == "json") return NoteFormat::Json;
+  throw UsageError("formato sconosciuto: " + name + " (text, csv o json)");
+}
+
+class ArgumentReader {
+ public:
+  explicit ArgumentReader(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+
+  bool atEnd() const { return next_ >= arguments_.size(); }
+
+  // The next argument; for "--option=value" the option alone, the value
+  // kept for value().
+  std::string take() {
+    std::string argument = arguments_[next_++];
+    inlineValue_.reset();
+    if (argument.starts_with("--")) {
+      if (const auto equals = argument.find('='); equals != std::string::npos) {
+        inlineValue_ = argument.substr(equals + 1);
+        argument.erase(equals);
+      }
+    }
+    return argument;
+  }
+
+  std::string value(const std::string& option) {
+    if (inlineValue_) return *std::exchange(inlineValue_, std::nullopt);
+    if (atEnd()) throw UsageError("manca il valore di " + option);
+    return arguments_[next_++];
+  }
+
+  void noValue(const std::string& option) const {
+    if (inlineValue_) throw UsageError(option + " non vuole un valore");
+  }
+
+ private:
+  const std::vector<std::string>& arguments_;
+  std::size_t next_ = 0;
+  std::optional<std::string> inlineValue_;
+};
+
+void setAction(CommandLine& line, Action action) {
+  if (line.action != Action::FullScreen && line.action != action) {
+    throw UsageError("--search, --export, --import e --check non vanno insieme");
+  }
+  line.action = action;
+}
+
+void requireFor(bool given, bool allowed, const char* option, const char* command) {
+  if (given && !allowed) throw UsageError(std::string(option) + " vale solo con " + command);
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  bool directoryGiven = false;
+  bool formatGiven = false;
+  bool onlyArguments = false;
+  const auto setDirectory = [&](const std::string& directory) {
+    if (directoryGiven) throw UsageError("una sola directory: " + directory);
+    line.directory = directory;
+    directoryGiven = true;
+  };
+  ArgumentReader reader(arguments);
+  while (!reader.atEnd()) {
+    const std::string argument = reader.take();
+    if (onlyArguments || argument == "-" || !argument.starts_with("-")) {
+      setDirectory(argument);
+    } else if (argument == "--") {
+      onlyArguments = true;
+    } else if (argument == "-C") {
+      setDirectory(reader.value(argument));
+    } else if (argument == "--help" || argument == "--version") {
+      reader.noValue(argument);
+      if (arguments.size() != 1) throw UsageError(argument + " va da solo");
+      line.action = argument == "--help" ? Action::Help : Action::Version;
+    } else if (argument == "--search") {
+      setAction(line, Action::Search);
+      line.searches.push_back(reader.value(argument));
+    } else if (argument == "--count") {
+      reader.noValue(argument);
+      line.countOnly = true;
+    } else if (argument == "--export") {
+      reader.noValue(argument);
+      setAction(line, Action::Export);
+    } else if (argument == "--all") {
+      reader.noValue(argument);
+      line.all = true;
+    } else if (argument == "--import") {
+      if (line.action == Action::Import) throw UsageError("un solo --import");
+      setAction(line, Action::Import);
+      line.importSource = reader.value(argument);
+    } else if (argument == "--name") {
+      line.name = reader.value(argument);
+    } else if (argument == "--skip-bad") {
+      reader.noValue(argument);
+      line.skipBad = true;
+    } else if (argument == "--format") {
+      line.format = formatNamed(reader.value(argument));
+      formatGiven = true;
+    } else if (argument == "--check") {
+      reader.noValue(argument);
+      setAction(line, Action::Check);
+    } else {
+      throw UsageError("argomento non previsto: " + argument);
+    }
+  }
+  const Action action = line.action;
+  requireFor(line.countOnly, action == Action::Search, "--count", "--search");
+  requireFor(line.all, action == Action::Export, "--all", "--export");
+  requireFor(formatGiven, action == Action::Export || action == Action::Import, "--format",
+             "--export o --import");
+  requireFor(line.name.has_value(), action == Action::Import, "--name", "--import");
+  requireFor(line.skipBad, action == Action::Import, "--skip-bad", "--import");
+  return line;
+}
+
+}  // namespace morfeta

@@ -1,0 +1,43 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace morfeta {
+
+// What a run of the program was asked to do. Without a command it opens
+// the full screen on the archive of `directory`.
+enum class Action { FullScreen, Help, Version, Search, Export, Import, Check };
+
+// The formats of --export and --import.
+enum class NoteFormat { Text, Csv, Json };
+
+struct CommandLine {
+  Action action = Action::FullScreen;
+  std::filesystem::path directory = ".";
+  std::vector<std::string> searches;  // as typed, UTF-8
+  bool countOnly = false;
+  NoteFormat format = NoteFormat::Text;
+  bool all = false;
+  std::string importSource;         // a file name, or "-" for the standard input
+  std::optional<std::string> name;  // UTF-8, for an archive the import creates
+  bool skipBad = false;
+};
+
+// Arguments that make no sense together, or an unknown one; the text is the
+// Italian message.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The arguments after the program's name. Options may be written
+// "--format csv" or "--format=csv".
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// The usage text of --help, one option a line.
+extern const char* const kUsageText;
+
+}  // namespace morfeta

@@ -1,0 +1,21 @@
+#include "cli/Commands.h"
+
+#include "cli/ShellExport.h"
+#include "cli/ShellOutput.h"
+#include "cli/ShellSearch.h"
+
+namespace morfeta {
+
+int runCommand(const CommandLine& line, std::FILE* /*in*/, std::FILE* out, std::FILE* err) {
+  switch (line.action) {
+    case Action::Search:
+      return runSearchCommand(line, out, err);
+    case Action::Export:
+      return runExportCommand(line, out, err);
+    default:
+      reportMessage(err, "comando non previsto");
+      return kStatusTrouble;
+  }
+}
+
+}  // namespace morfeta

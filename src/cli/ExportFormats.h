@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "cli/CommandLine.h"
+
+namespace morfeta {
+
+// A found or exported note as --search prints it: the record number in
+// full (at least four digits), a TAB, the text, a line feed.
+void appendTextLine(std::string& out, std::int64_t number, std::string_view utf8);
+
+// A field of a CSV record (RFC 4180): quoted when it holds a comma, a
+// double quote, a CR or a LF, its double quotes doubled.
+std::string csvField(std::string_view utf8);
+// A JSON string, quotes included: the double quote, the backslash and the
+// control characters escaped, everything else as it is (UTF-8).
+std::string jsonString(std::string_view utf8);
+
+// Writes notes one after another in one format: text as --search prints
+// them; CSV with the header "numero,nota" and CR LF line ends; JSON as one
+// array of {"numero": n, "nota": "..."}.
+class ExportWriter {
+ public:
+  explicit ExportWriter(NoteFormat format) : format_(format) {}
+  void begin(std::string& out) const;
+  void note(std::string& out, std::int64_t number, std::string_view utf8);
+  void end(std::string& out) const;
+
+ private:
+  NoteFormat format_;
+  bool any_ = false;
+};
+
+}  // namespace morfeta

@@ -1,0 +1,46 @@
+#include "cli/ShellExport.h"
+
+#include <cstdint>
+#include <string>
+
+#include "archive/NoteRecords.h"
+#include "archive/OpenArchive.h"
+#include "base/Cp437.h"
+#include "cli/ExportFormats.h"
+#include "cli/ShellOutput.h"
+#include "search/QueryMatcher.h"
+#include "search/QueryParser.h"
+#include "search/RecordScan.h"
+
+namespace morfeta {
+namespace {
+
+int exportAll(const CommandLine& line, std::FILE* out) {
+  OpenArchive archive(line.directory);
+  openArchiveForReading(archive);
+  // Every note is the one an expression of no terms finds: the same scan,
+  // with the same joining of continued notes, as every search.
+  QueryMatcher everyNote(parseQuery(""));
+  ExportWriter writer(line.format);
+  OutputBuffer output(out);
+  writer.begin(output.text());
+  scanRecords(
+      archive.records, archive.descriptor.noteCount, everyNote, [] { return false; },
+      [&](std::int64_t position, std::string_view examined) {
+        const std::string note = noteLine(examined);
+        if (note.empty() && !line.all) return;
+        writer.note(output.text(), position, cp437ToUtf8Glyphs(note));
+        output.flushIfFull();
+      });
+  writer.end(output.text());
+  output.flush();
+  return kStatusDone;
+}
+
+}  // namespace
+
+int runExportCommand(const CommandLine& line, std::FILE* out, std::FILE* err) {
+  return reportingFailures(err, [&] { return exportAll(line, out); });
+}
+
+}  // namespace morfeta

@@ -1,0 +1,62 @@
+#pragma once
+#include <cstdio>
+#include <filesystem>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/Failure.h"
+
+namespace morfeta {
+
+// Exit statuses of the commands, as grep has them.
+inline constexpr int kStatusDone = 0;
+inline constexpr int kStatusNothing = 1;  // nothing found, lines refused, findings
+inline constexpr int kStatusTrouble = 2;  // a failure, or arguments that make no sense
+
+// Writes a failure as "morfeta: errore 53: File non trovato".
+void reportFailure(std::FILE* err, const Failure& failure);
+// Writes "morfeta: " and the message, and a line end.
+void reportMessage(std::FILE* err, std::string_view message);
+
+// Runs a command, turning its failure into its message and status 2.
+template <typename Command>
+int reportingFailures(std::FILE* err, Command&& command) {
+  try {
+    return command();
+  } catch (const Failure& failure) {
+    reportFailure(err, failure);
+  } catch (const std::bad_alloc&) {
+    reportFailure(err, Failure(failures::kOutOfMemory, "memory"));
+  }
+  return kStatusTrouble;
+}
+
+// Why `directory` cannot hold an archive (it does not exist, or is no
+// directory), or nothing.
+std::optional<std::string> directoryProblem(const std::filesystem::path& directory);
+
+// Collects what a command prints and writes it in large pieces; a write
+// that fails is a Failure.
+class OutputBuffer {
+ public:
+  explicit OutputBuffer(std::FILE* stream) : stream_(stream) {}
+  ~OutputBuffer();
+  OutputBuffer(const OutputBuffer&) = delete;
+  OutputBuffer& operator=(const OutputBuffer&) = delete;
+
+  std::string& text() { return text_; }
+  // Writes out what is collected once it is large enough.
+  void flushIfFull() {
+    if (text_.size() >= kPiece) flush();
+  }
+  void flush();
+
+ private:
+  static constexpr std::size_t kPiece = 1 << 16;
+  std::FILE* stream_;
+  std::string text_;
+};
+
+}  // namespace morfeta

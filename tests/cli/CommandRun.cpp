@@ -1,0 +1,96 @@
+#include "cli/CommandRun.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace morfeta::testing {
+namespace {
+
+std::string binary() {
+  const char* path = std::getenv("MORFETA_BINARY");
+  if (path == nullptr) throw std::runtime_error("MORFETA_BINARY is not set");
+  return path;
+}
+
+pid_t spawn(const std::vector<std::string>& arguments, const std::filesystem::path& input,
+            const std::filesystem::path& out, const std::filesystem::path& err) {
+  const std::string program = binary();
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw std::runtime_error("posix_spawn failed");
+  return pid;
+}
+
+std::string readAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+}  // namespace
+
+CommandRun runMorfeta(const std::vector<std::string>& arguments, const std::string& input) {
+  ScratchDirectory files;
+  files.writeFile("in", input);
+  const pid_t pid =
+      spawn(arguments, files.path() / "in", files.path() / "out", files.path() / "err");
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+  }
+  CommandRun run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = readAll(files.path() / "out");
+  run.err = readAll(files.path() / "err");
+  return run;
+}
+
+pid_t startMorfeta(const std::vector<std::string>& arguments,
+                   const std::filesystem::path& inputFile) {
+  return spawn(arguments, inputFile, "/dev/null", "/dev/null");
+}
+
+std::filesystem::path trialArchiveDirectory() {
+  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "examples";
+}
+
+void copyTrialArchive(const std::filesystem::path& directory) {
+  for (const char* name : {"DESCRIVE.MRF", "RIVISTE.MRF"}) {
+    std::filesystem::copy_file(trialArchiveDirectory() / name, directory / name);
+  }
+}
+
+std::string descriptorText(long long count, const std::string& name) {
+  return name + "\r\n " + std::to_string(count) + " \r\n\r\nConfiguraPIC\r\n";
+}
+
+std::string storedRecords(const std::vector<std::string>& texts) {
+  std::string bytes;
+  for (const std::string& text : texts) bytes += storedRecord(text);
+  return bytes;
+}
+
+void writeArchive(const ScratchDirectory& directory, const std::vector<std::string>& texts) {
+  directory.writeFile("DESCRIVE.MRF", descriptorText(static_cast<long long>(texts.size())));
+  directory.writeFile("PROVA.MRF", storedRecords(texts));
+}
+
+}  // namespace morfeta::testing

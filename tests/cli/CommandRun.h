@@ -1,0 +1,41 @@
+#pragma once
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/SessionFixture.h"
+
+namespace morfeta::testing {
+
+// One run of the real binary ($MORFETA_BINARY) outside any terminal, as a
+// script would run it: its arguments, its standard input from `input`, its
+// two outputs captured.
+struct CommandRun {
+  int status = -1;  // the exit status, or -1 when a signal ended it
+  std::string out;
+  std::string err;
+};
+
+CommandRun runMorfeta(const std::vector<std::string>& arguments, const std::string& input = "");
+
+// Starts the binary with its standard input read from `inputFile` and its
+// outputs thrown away; returns its process id.
+pid_t startMorfeta(const std::vector<std::string>& arguments,
+                   const std::filesystem::path& inputFile);
+
+// The directory of the trial archive shipped with the program.
+std::filesystem::path trialArchiveDirectory();
+// Copies the trial archive into `directory`.
+void copyTrialArchive(const std::filesystem::path& directory);
+
+// A descriptor for the archive PROVA holding `count` notes, its record file
+// beside it.
+std::string descriptorText(long long count, const std::string& name = "PROVA");
+// Records as stored: each text padded to 72 characters, CR, LF.
+std::string storedRecords(const std::vector<std::string>& texts);
+// Writes the archive PROVA of `texts` (one record each) into `directory`.
+void writeArchive(const ScratchDirectory& directory, const std::vector<std::string>& texts);
+
+}  // namespace morfeta::testing
