@@ -1,4 +1,3 @@
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -44,9 +43,6 @@ morfeta::ProgramEnd run(const std::filesystem::path& directory) {
 }
 
 int runFullScreen(const std::filesystem::path& directory) {
-  // The printer spooler is a pipe; a spooler that goes away must give a
-  // printer failure, not kill the program.
-  std::signal(SIGPIPE, SIG_IGN);
   try {
     const morfeta::ProgramEnd end = run(directory);
     // Leaving the full-screen mode erases it, so what the user must still

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "base/Blanks.h"
 #include "base/Capitals.h"
 #include "base/Cp437.h"
 #include "base/Failure.h"
@@ -37,10 +38,7 @@ bool entryExists(const std::filesystem::path& file) {
 }
 
 std::string trimmedArchiveName(std::string_view name) {
-  const auto first = name.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = name.find_last_not_of(' ');
-  return std::string(name.substr(first, last - first + 1));
+  return withoutSurroundingBlanks(name);
 }
 
 std::filesystem::path hostRecordFile(const std::filesystem::path& descriptorDirectory,

@@ -11,6 +11,7 @@
 
 #include "archive/ArchivePaths.h"
 #include "archive/SystemFailure.h"
+#include "base/Blanks.h"
 #include "base/Failure.h"
 #include "base/PosixFile.h"
 
@@ -41,9 +42,8 @@ class DescriptorReader {
       pos_ = end;
     } else {
       const auto end = std::min(bytes_.find_first_of(",\r\n", pos_), bytes_.size());
-      value = bytes_.substr(pos_, end - pos_);
+      value = withoutTrailingBlanks(bytes_.substr(pos_, end - pos_));
       pos_ = end;
-      value.erase(value.find_last_not_of(' ') + 1);
     }
     skipLine();
     return value;

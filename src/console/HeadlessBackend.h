@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/ConsoleBackend.h"
+#include "console/Key.h"
 
 namespace morfeta {
 
@@ -24,8 +25,8 @@ class HeadlessBackend final : public ConsoleBackend {
   HeadlessBackend& type(std::string_view bytes);
   HeadlessBackend& key(Key key);
   HeadlessBackend& extended(std::uint8_t scan) { return key(Key::withScan(scan)); }
-  HeadlessBackend& enter() { return key(Key::ordinary(13)); }
-  HeadlessBackend& escape() { return key(Key::ordinary(27)); }
+  HeadlessBackend& enter() { return key(Key::ordinary(keys::kEnter)); }
+  HeadlessBackend& escape() { return key(Key::ordinary(keys::kEscape)); }
   // The next `polls` polling reads find no key (the user is not typing
   // while a scan or a listing runs). A waiting read skips the gap.
   HeadlessBackend& idle(int polls);

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/Colours.h"
+
 namespace morfeta {
 
 struct Cell {
@@ -24,6 +26,7 @@ class TextScreen {
   TextScreen();
 
   void setColours(int foreground, int background);
+  void setColours(TextColours pair) { setColours(pair.foreground, pair.background); }
   int foreground() const { return foreground_; }
   int background() const { return background_; }
   std::uint8_t currentAttribute() const {

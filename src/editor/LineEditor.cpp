@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "console/Key.h"
 #include "editor/NumericLiteral.h"
 
 namespace morfeta {
@@ -22,13 +23,13 @@ void putAt(TextScreen& screen, int row, int column, std::uint8_t character) {
 }
 
 void redraw(TextScreen& screen, int row, int column, const std::string& text) {
-  screen.setColours(15, 0);
+  screen.setColours(kBrightText);
   screen.locate(row, column);
   screen.printText(" ");
   screen.printText(text);
   screen.printText(" ");
   screen.lineEnd();
-  screen.setColours(7, 0);
+  screen.setColours(kPlainText);
 }
 
 }  // namespace
@@ -69,15 +70,15 @@ void LineEditor(Console& console, Answer& answer, int fieldWidth, EntryMode mode
 
     const std::uint8_t code = console.waitCharacter();
     const bool roomForThree = typed.size() + 3 <= width;
-    if (code == 13 && typed.empty()) {
+    if (code == keys::kEnter && typed.empty()) {
       answer.text.clear();
       answer.value = 0;
       redraw(screen, row, column, std::string(width - 1, ' ') + "=");
       return;
     }
-    if (code == 13) break;
+    if (code == keys::kEnter) break;
     if (code == ',' || code == ':' || code == '"') continue;
-    if (code == 8 && !typed.empty()) {
+    if (code == keys::kBackspace && !typed.empty()) {
       // The cell the cursor mark leaves shows again what it held before
       // the text reached it.
       const std::size_t left = typed.size();

@@ -1,9 +1,10 @@
 #include "editor/NumericLiteral.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+
+#include "base/Capitals.h"
 
 namespace morfeta {
 namespace {
@@ -23,12 +24,10 @@ class Reader {
   std::size_t pos_ = 0;
 };
 
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
 double readRadix(Reader& reader, int radix) {
   double value = 0;
   for (;;) {
-    const char c = upper(reader.peek());
+    const char c = capitalOf(reader.peek());
     int digit = -1;
     if (c >= '0' && c <= '9') digit = c - '0';
     if (radix == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
@@ -45,7 +44,7 @@ double readNumericLiteral(std::string_view text) {
   Reader reader(text);
   if (reader.peek() == '&') {
     reader.take();
-    const char kind = upper(reader.peek());
+    const char kind = capitalOf(reader.peek());
     if (kind == 'H') {
       reader.take();
       return readRadix(reader, 16);
@@ -77,7 +76,7 @@ double readNumericLiteral(std::string_view text) {
     }
   }
   if (!digits) return 0;
-  const char marker = upper(reader.peek());
+  const char marker = capitalOf(reader.peek());
   if (marker == 'E' || marker == 'D') {
     reader.take();
     std::string exponent = "e";

@@ -1,10 +1,10 @@
 #include "editor/PathInput.h"
 
+#include "base/Blanks.h"
+#include "console/Key.h"
+
 namespace morfeta {
 namespace {
-
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kEnter = 13;
 
 std::string typedLine(Console& console) {
   TextScreen& screen = console.screen();
@@ -12,11 +12,11 @@ std::string typedLine(Console& console) {
   std::string text;
   for (;;) {
     const std::uint8_t code = console.waitCharacter();
-    if (code == kEnter) {
+    if (code == keys::kEnter) {
       screen.lineEnd();
       return text;
     }
-    if (code == kBackspace) {
+    if (code == keys::kBackspace) {
       if (text.empty()) continue;
       text.pop_back();
       const int row = screen.row();
@@ -31,12 +31,6 @@ std::string typedLine(Console& console) {
   }
 }
 
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 }  // namespace
 
 std::string PathInput(Console& console) {
@@ -48,7 +42,7 @@ std::string PathInput(Console& console) {
     const std::string text = typedLine(console);
     if (text.find_first_of(",\"") == std::string::npos) {
       screen.setCursorVisible(false);
-      return trimmed(text);
+      return withoutSurroundingBlanks(text);
     }
     screen.printLine("Ricominciare da capo");
   }

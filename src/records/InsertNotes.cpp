@@ -13,7 +13,7 @@ namespace {
 
 void showOpeningScreen(Session& session) {
   TextScreen& screen = session.screen();
-  screen.setColours(7, 0);
+  screen.setColours(kPlainText);
   screen.clear();
   screen.locate(3, 33);
   screen.printLine("INSERIMENTO");

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "base/Blanks.h"
 #include "editor/LineEditor.h"
 #include "records/DialogueText.h"
 #include "session/Session.h"
@@ -31,8 +32,7 @@ std::optional<std::int64_t> selectedRecord(double value, std::int64_t noteCount)
 // Position (1 to 72) of the last character that is not a blank; 0 when
 // the text is all blanks.
 int lastUsedColumn(const std::string& text) {
-  const std::size_t last = text.find_last_not_of(' ');
-  return last == std::string::npos ? 0 : static_cast<int>(last) + 1;
+  return static_cast<int>(withoutTrailingBlanks(text).size());
 }
 
 // The old text with words appended, or nothing when no room is left or the
@@ -47,7 +47,7 @@ std::optional<std::string> appendedText(Session& session, const std::string& old
   if (static_cast<int>(prefix.size()) >= kNoteWidth) return std::nullopt;
 
   printInColours(screen, prefix, 14, 2);
-  screen.setColours(7, 0);
+  screen.setColours(kPlainText);
   LineEditor(session.console, session.answer, kNoteWidth - used - 1, EntryMode::TextMode);
   if (session.answer.text.empty()) return std::nullopt;
   return prefix + toCapitals(session.answer.text);
@@ -72,7 +72,7 @@ void updateRecord(Session& session, std::int64_t number) {
   screen.lineEnd();
   printInColours(screen, oldText, 15, 0);
   screen.lineEnd();
-  screen.setColours(7, 0);
+  screen.setColours(kPlainText);
   screen.lineEnd();
 
   const std::optional<std::string> newText = changedText(session, oldText);
@@ -80,7 +80,7 @@ void updateRecord(Session& session, std::int64_t number) {
 
   printInColours(screen, *newText, 15, 0);
   screen.lineEnd();
-  screen.setColours(7, 0);
+  screen.setColours(kPlainText);
   screen.lineEnd();
   printInThirdZone(screen, "Confermi ? ");
   if (YesNoPrompt(session.console, session.answer) == YesNoAnswer::Yes) {
@@ -92,7 +92,7 @@ void updateRecord(Session& session, std::int64_t number) {
 
 void UpdateByNumber(Session& session) {
   TextScreen& screen = session.screen();
-  screen.setColours(7, 0);
+  screen.setColours(kPlainText);
   screen.clear();
   screen.lineEnd();
   screen.tab(31);

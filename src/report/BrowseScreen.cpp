@@ -10,7 +10,7 @@ namespace morfeta {
 namespace {
 
 void drawTitle(TextScreen& screen) {
-  screen.setColours(7, 0);
+  screen.setColours(kPlainText);
   screen.clear();
   screen.lineEnd();
   screen.tab(33);
@@ -28,9 +28,9 @@ std::vector<std::string> browseEntries(Session& session) {
   std::vector<std::string> marked;
   for (std::int64_t index = 1; index <= results.browsingCount(); ++index) {
     const std::string& entry = results.entryAt(index);
-    screen.setColours(15, 0);
+    screen.setColours(kBrightText);
     screen.printText(entry);
-    screen.setColours(7, 0);
+    screen.setColours(kPlainText);
     const std::uint8_t key = session.console.waitCharacter();
     if (key == keys::kEscape) return marked;
     if (key == 'P' || key == 'p') marked.push_back(entry);

@@ -17,15 +17,14 @@ enum class ListingTarget { Screen, ScreenAndPrinter };
 
 std::optional<ListingTarget> chooseTarget(Session& session) {
   MenuSettings& menu = session.menu;
-  menu.entryCount = 3;
   menu.boxWidth = 20;
   menu.boxColour = 2;
-  menu.captions[1] = "Video";
-  menu.helpLines[1] = "Stampa il tabulato sul video";
-  menu.captions[2] = "Stampante";
-  menu.helpLines[2] = "Stampa il tabulato sulla stampante";
-  menu.captions[3] = "Abbandona";
-  menu.helpLines[3] = "Abbandona la stampa e torna al Menu";
+  static constexpr MenuEntry kEntries[] = {
+      {"Video", "Stampa il tabulato sul video"},
+      {"Stampante", "Stampa il tabulato sulla stampante"},
+      {"Abbandona", "Abbandona la stampa e torna al Menu"},
+  };
+  menu.setEntries(kEntries);
   session.screen().locate(17, 51);
   BoxMenu(session.console, menu, session.answer);
   switch (menu.choice) {
@@ -58,11 +57,11 @@ void listRecord(Session& session, std::int64_t number, std::optional<PrintJob>* 
   const std::string record = session.archive.records.read(number);
   const std::string field = listingNumberField(number);
   TextScreen& screen = session.screen();
-  screen.setColours(7, 0);
+  screen.setColours(kPlainText);
   screen.printText(field);
-  screen.setColours(15, 0);
+  screen.setColours(kBrightText);
   screen.printText(record);
-  screen.setColours(7, 0);
+  screen.setColours(kPlainText);
   if (job != nullptr) {
     if (!job->has_value()) job->emplace(session.printer);
     session.printer.printText(field);
@@ -90,7 +89,7 @@ void PrintListing(Session& session) {
   if (!target) return;
 
   TextScreen& screen = session.screen();
-  screen.setColours(7, 0);
+  screen.setColours(kPlainText);
   screen.clear();
   screen.locate(3, 33);
   screen.printLine("TABULATI");

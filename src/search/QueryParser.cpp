@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/Blanks.h"
 #include "base/Capitals.h"
 
 namespace morfeta {
@@ -18,9 +19,7 @@ int fragmentLengthFor(int termLength) {
 }
 
 Query parseQuery(std::string_view answer) {
-  std::string expression = toCapitals(answer);
-  const std::size_t lastKept = expression.find_last_not_of(' ');
-  expression.erase(lastKept == std::string::npos ? 0 : lastKept + 1);
+  std::string expression = withoutTrailingBlanks(toCapitals(answer));
 
   Query query;
   if (!expression.empty() && expression.front() == '#') {

@@ -32,18 +32,14 @@ class ResultSet {
   void publish() {
     entries_.resize(static_cast<std::size_t>(runningCount_));
     publishedCount_ = runningCount_;
-    countText_ = " " + std::to_string(runningCount_);
   }
   std::int64_t browsingCount() const { return publishedCount_; }
   std::int64_t runningCount() const { return runningCount_; }
-  // " 5" after a search that found five notes; empty before any search.
-  const std::string& countText() const { return countText_; }
 
  private:
   std::vector<std::string> entries_;
   std::int64_t runningCount_ = 0;
   std::int64_t publishedCount_ = 0;
-  std::string countText_;
 };
 
 }  // namespace morfeta

@@ -32,18 +32,18 @@ void CreditsScreen(Session& session) {
   TextScreen& screen = session.screen();
   Console& console = session.console;
 
-  screen.setColours(7, 0);
+  screen.setColours(kPlainText);
   screen.clear();
   screen.setColours(13, 0);
   writeAt(screen, 5, 32, credits::kMaker);
   writeAt(screen, 7, 28, credits::kMakerFullName);
   writeAt(screen, 9, 26, credits::kTagline);
-  screen.setColours(15, 0);
+  screen.setColours(kBrightText);
   writeAt(screen, 17, 32, credits::kAuthor);
   writeAt(screen, 19, 22, credits::kAddress);
   writeAt(screen, 21, 30, credits::kTelephone);
 
-  screen.setColours(14, 0);
+  screen.setColours(kYellowText);
   std::size_t nextPart = 0;
   for (int step = 1; step <= credits::kSteps; ++step) {
     if (nextPart < kTune.size() && kTune[nextPart].step == step) {
@@ -58,7 +58,7 @@ void CreditsScreen(Session& session) {
     if (console.pollKey()) break;
   }
 
-  screen.setColours(7, 0);
+  screen.setColours(kPlainText);
   screen.clear();
 }
 

@@ -9,12 +9,12 @@ namespace morfeta {
 bool ExitConfirmation(Session& session) {
   MenuSettings& menu = session.menu;
   menu.boxColour = 5;
-  menu.entryCount = 2;
   menu.boxWidth = 20;
-  menu.captions[1] = "Resta";
-  menu.helpLines[1] = "Ritorna al Menu SENZA abbandonare il programma";
-  menu.captions[2] = "Confermo";
-  menu.helpLines[2] = "E' confermata l'intenzione di abbandonare il programma";
+  static constexpr MenuEntry kEntries[] = {
+      {"Resta", "Ritorna al Menu SENZA abbandonare il programma"},
+      {"Confermo", "E' confermata l'intenzione di abbandonare il programma"},
+  };
+  menu.setEntries(kEntries);
 
   TextScreen& screen = session.screen();
   screen.locate(18, 51);
@@ -22,7 +22,7 @@ bool ExitConfirmation(Session& session) {
   if (menu.choice != 2) return false;
 
   closeArchive(session.archive);
-  screen.setColours(7, 0);
+  screen.setColours(kPlainText);
   menu.screenWidth = 80;
   screen.clear();
   screen.locate(7, 15);

@@ -5,7 +5,7 @@
 namespace morfeta {
 namespace {
 
-void text(TextScreen& screen) { screen.setColours(14, 0); }
+void text(TextScreen& screen) { screen.setColours(kYellowText); }
 void example(TextScreen& screen) { screen.setColours(1, 7); }
 
 void printLines(TextScreen& screen, std::initializer_list<const char*> lines) {
@@ -121,7 +121,7 @@ void ShowHelpPage(Session& session) {
   session.console.waitCharacter();
   secondPage(screen);
   session.console.waitCharacter();
-  screen.setColours(7, 0);
+  screen.setColours(kPlainText);
 }
 
 }  // namespace morfeta

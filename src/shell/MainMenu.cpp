@@ -15,12 +15,7 @@
 namespace morfeta {
 namespace {
 
-struct Entry {
-  const char* caption;
-  const char* helpLine;
-};
-
-constexpr Entry kEntries[] = {
+constexpr MenuEntry kEntries[] = {
     {"Inserimento", "Immette i nuovi records nell'archivio"},
     {"Ricerca", "Estrae i records che soddisfono le condizioni di ricerca"},
     {"Visione", "Visualizza singolarmente i records estratti"},
@@ -34,12 +29,8 @@ constexpr Entry kEntries[] = {
 void fillMenuSettings(MenuSettings& menu) {
   menu.screenWidth = 80;
   menu.boxColour = 4;
-  menu.entryCount = 8;
   menu.boxWidth = 25;
-  for (int i = 1; i <= 8; ++i) {
-    menu.captions[i] = kEntries[i - 1].caption;
-    menu.helpLines[i] = kEntries[i - 1].helpLine;
-  }
+  menu.setEntries(kEntries);
 }
 
 }  // namespace
@@ -71,7 +62,7 @@ MenuExit MainMenu(Session& session, const MenuOperations& operations) {
     fillMenuSettings(session.menu);
     session.screen().locate(10, 29);
     BoxMenu(session.console, session.menu, session.answer);
-    session.screen().setColours(7, 0);
+    session.screen().setColours(kPlainText);
 
     switch (session.menu.choice) {
       case 1:

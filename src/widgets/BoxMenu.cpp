@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/Capitals.h"
+#include "console/Key.h"
 
 namespace morfeta {
 namespace {
@@ -30,7 +31,7 @@ void drawFrame(TextScreen& screen, int row, int column, int width, int count, in
   screen.locate(row + count, column - 1);
   screen.printText(std::string(1, '\xC8') + std::string(w, '\xCD') + '\xBC');
 
-  screen.setColours(7, 0);
+  screen.setColours(kPlainText);
   for (int r = row; r <= row + count; ++r) {
     screen.locate(r, column + width + 1);
     screen.printText(" ");
@@ -68,14 +69,14 @@ void BoxMenu(Console& console, MenuSettings& settings, Answer& answer) {
   for (;;) {
     for (int i = 1; i <= count; ++i) {
       if (i == choice) {
-        screen.setColours(0, 7);
+        screen.setColours(kHighlight);
       } else {
         screen.setColours(7, settings.boxColour);
       }
       screen.locate(row + i - 1, column);
       screen.printText(copies[i]);
     }
-    screen.setColours(0, 7);
+    screen.setColours(kHighlight);
     const int helpRow = row + count + 4;
     screen.locate(helpRow, 1);
     screen.printText(std::string(static_cast<std::size_t>(settings.screenWidth), ' '));
@@ -86,10 +87,10 @@ void BoxMenu(Console& console, MenuSettings& settings, Answer& answer) {
     key = console.waitKey();
     answer.text = key.extended() ? std::string{'\0', static_cast<char>(key.scan)}
                                  : std::string(1, static_cast<char>(key.code));
-    if (!key.extended() && (key.code == 13 || key.code == 27)) break;
+    if (!key.extended() && (key.code == keys::kEnter || key.code == keys::kEscape)) break;
 
-    const bool up = key.extended() ? key.scan == 72 : (key.code == '8' || key.code == '-');
-    const bool down = key.extended() ? key.scan == 80 : (key.code == '2' || key.code == '+');
+    const bool up = key.extended() ? key.scan == keys::kUp : (key.code == '8' || key.code == '-');
+    const bool down = key.extended() ? key.scan == keys::kDown : (key.code == '2' || key.code == '+');
     if (up) {
       --choice;
       if (startsWithLine(choice)) --choice;
@@ -107,7 +108,7 @@ void BoxMenu(Console& console, MenuSettings& settings, Answer& answer) {
       }
     }
   }
-  settings.choice = key.code == 27 ? 0 : choice;
+  settings.choice = key.code == keys::kEscape ? 0 : choice;
 }
 
 }  // namespace morfeta

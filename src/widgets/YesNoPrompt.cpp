@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Capitals.h"
+#include "console/Key.h"
 
 namespace morfeta {
 namespace {
@@ -17,7 +18,7 @@ void echo(TextScreen& screen, const char* text) {
   const std::uint8_t attribute =
       column > 1 ? screen.cellAttribute(screen.row(), std::min(column - 1, TextScreen::kColumns))
                  : screen.currentAttribute();
-  screen.setColours(15, 0);
+  screen.setColours(kBrightText);
   screen.printText(text);
   if (screen.row() < TextScreen::kRows) screen.lineEnd();
   screen.setColours(attribute % 16, attribute / 16);
@@ -29,7 +30,7 @@ YesNoAnswer YesNoPrompt(Console& console, Answer& answer) {
   std::uint8_t key = 0;
   do {
     key = upperAscii(console.waitCharacter());
-  } while (key != 27 && key != 'S' && key != 'N');
+  } while (key != keys::kEscape && key != 'S' && key != 'N');
   answer.text = std::string(1, static_cast<char>(key));
   echo(console.screen(), key == 'S' ? "Si" : "No");
   return key == 'S' ? YesNoAnswer::Yes : YesNoAnswer::No;

@@ -38,7 +38,7 @@ TEST_F(MatchingEngineTest, ArchiveScanStoresNumberBlankAndWholeRecord) {
   search("olivetti");
   EXPECT_EQ(entries(), (std::vector<std::string>{"0001 " + storedRecord("PC OLIVETTI M24"),
                                                  "0004 " + storedRecord("OLIVETTI 80386")}));
-  EXPECT_EQ(session.results.countText(), " 2");
+  EXPECT_EQ(session.results.browsingCount(), 2);
   EXPECT_EQ(session.results.previousCount(), 2);
 }
 
@@ -86,7 +86,7 @@ TEST_F(MatchingEngineTest, ContinuedNoteAcrossTheReadingBlocksIsJoined) {
 TEST_F(MatchingEngineTest, SearchWithinPreviousResultExaminesTheNumberPrefixes) {
   makeArchive({"ALFA", "BETA", "ALFA BETA", "GAMMA", "ALFA 0003"});
   search("#");
-  EXPECT_EQ(session.results.countText(), " 0");
+  EXPECT_EQ(session.results.browsingCount(), 0);
   search("ALFA");
   ASSERT_EQ(session.results.browsingCount(), 3);
   search("#");
@@ -121,7 +121,7 @@ TEST_F(MatchingEngineTest, EscapeEndsTheScanAfterTheNoteBeingExamined) {
                            "0001 " + storedRecord("X1"), "0002 " + storedRecord("X2"),
                            "0004 " + storedRecord(continued("X3")) + storedRecord("X4")}));
   EXPECT_TRUE(keys.exhausted());
-  EXPECT_EQ(session.results.countText(), " 3");
+  EXPECT_EQ(session.results.browsingCount(), 3);
   EXPECT_EQ(screen.rowText(screen.row() - 2).substr(24, 22), "Records trovati n. 3  ");
 }
 
@@ -136,7 +136,7 @@ TEST_F(MatchingEngineTest, EscapeEndsASearchWithinThePreviousResult) {
 TEST_F(MatchingEngineTest, EmptyArchiveFindsNothing) {
   makeArchive({});
   search(" ");
-  EXPECT_EQ(session.results.countText(), " 0");
+  EXPECT_EQ(session.results.browsingCount(), 0);
   EXPECT_EQ(session.results.browsingCount(), 0);
 }
 
@@ -150,7 +150,6 @@ TEST_F(MatchingEngineTest, LargeArchivesKeepWholeNumbersAndEveryEntry) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"2769 " + storedRecord("NOTA ZETA")}));
   search("NOTA");
   EXPECT_EQ(session.results.browsingCount(), 32770);
-  EXPECT_EQ(session.results.countText(), " 32770");
   EXPECT_EQ(session.results.entryAt(32770), "2770 " + storedRecord("NOTA"));
   search("#ZETA");
   EXPECT_EQ(entries(), (std::vector<std::string>{"2769 2769 " + storedRecord("NOTA ZETA")}));

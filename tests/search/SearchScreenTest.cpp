@@ -57,7 +57,6 @@ TEST_F(SearchScreenTest, SearchListsFoundNotesAndCountBelowTheExpression) {
 
   // The empty answer leaves the screen with the result still published.
   EXPECT_EQ(session.results.browsingCount(), 2);
-  EXPECT_EQ(session.results.countText(), " 2");
 }
 
 TEST_F(SearchScreenTest, LongListingScrollsAndTheNextPromptStandsOnTheLastRow) {

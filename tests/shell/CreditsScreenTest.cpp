@@ -14,10 +14,10 @@ using testing::SessionFixture;
 // Notes every tune part with the time it was started.
 class RecordingSound final : public Sound {
  public:
-  explicit RecordingSound(Clock& clock) : clock_(clock) {}
+  explicit RecordingSound(const FakeClock& clock) : clock_(clock) {}
   void play(std::string_view music) override {
     parts.emplace_back(music);
-    startedAt.push_back(clock_.secondsSinceMidnight());
+    startedAt.push_back(clock_.slept());
   }
   void stop() override { ++stops; }
 
@@ -26,7 +26,7 @@ class RecordingSound final : public Sound {
   int stops = 0;
 
  private:
-  Clock& clock_;
+  const FakeClock& clock_;
 };
 
 class CreditsScreenTest : public SessionFixture {

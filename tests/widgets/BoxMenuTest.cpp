@@ -26,11 +26,11 @@ class BoxMenuTest : public SessionFixture {
     session.menu.screenWidth = 80;
     session.menu.boxWidth = 25;
     session.menu.boxColour = 4;
-    session.menu.entryCount = static_cast<int>(captions.size());
+    std::vector<MenuEntry> entries;
     for (std::size_t i = 0; i < captions.size(); ++i) {
-      session.menu.captions[i + 1] = captions[i];
-      session.menu.helpLines[i + 1] = i < helpLines.size() ? helpLines[i] : "";
+      entries.push_back({captions[i].c_str(), i < helpLines.size() ? helpLines[i].c_str() : ""});
     }
+    session.menu.setEntries(entries);
   }
   int run(const std::vector<Key>& script) {
     for (const Key& key : script) keys.key(key);

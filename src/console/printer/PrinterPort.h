@@ -50,7 +50,6 @@ class PrinterPort {
   // Carriage return and line feed.
   void lineEnd();
   void formFeed();
-  int column() const { return column_; }
 
  private:
   PrinterSink& sink_;

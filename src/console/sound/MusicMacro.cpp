@@ -1,8 +1,9 @@
 #include "console/sound/MusicMacro.h"
 
-#include <cctype>
 #include <cmath>
 #include <optional>
+
+#include "base/Capitals.h"
 
 namespace morfeta {
 
@@ -42,7 +43,7 @@ class MacroReader {
  private:
   void readCommand(std::vector<MusicNote>& notes) {
     const std::size_t start = position_;
-    const char command = upper(take());
+    const char command = capitalOf(take());
     switch (command) {
       case 'A':
       case 'B':
@@ -111,7 +112,7 @@ class MacroReader {
 
   void readMode(std::size_t start) {
     if (atEnd()) throw MusicSyntaxError("incomplete music mode", start);
-    switch (upper(take())) {
+    switch (capitalOf(take())) {
       case 'B':
         state_.background = true;
         return;
@@ -183,9 +184,6 @@ class MacroReader {
 
   void skipBlanks() {
     while (!atEnd() && (peek() == ' ' || peek() == '\t')) ++position_;
-  }
-  static char upper(char c) {
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
   bool atEnd() const { return position_ >= text_.size(); }
   char peek() const { return text_[position_]; }

@@ -10,11 +10,11 @@ constexpr int kCountColumn = 25;
 }  // namespace
 
 void listFoundEntry(TextScreen& screen, std::string_view entry) {
-  screen.setColours(7, 0);
+  screen.setColours(kPlainText);
   screen.printText(entry.substr(0, kEntryNumberWidth));
-  screen.setColours(15, 0);
+  screen.setColours(kBrightText);
   screen.printText(entry.substr(kEntryNumberWidth));
-  screen.setColours(7, 0);
+  screen.setColours(kPlainText);
 }
 
 void printCountLine(TextScreen& screen, std::int64_t count) {

@@ -13,7 +13,7 @@ constexpr int kLegendColumn = 15;
 constexpr const char* kLegend = "-AND-     -OR-     NOT-     ALM-     #      @";
 
 void drawHeading(TextScreen& screen) {
-  screen.setColours(7, 0);
+  screen.setColours(kPlainText);
   screen.clear();
   screen.lineEnd();
   screen.tab(kTitleColumn);
