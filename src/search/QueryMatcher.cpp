@@ -9,7 +9,7 @@ QueryMatcher::QueryMatcher(const Query& query)
       almostOp_(query.almostOp),
       term1_(query.term1),
       term2_(query.term2),
-      fragments_(query.term1, query.fragmentLength) {}
+      fragments_(fragmentFinder(query.term1, query.fragmentLength)) {}
 
 void QueryMatcher::startText(std::string_view text) {
   term1_.startText(text);

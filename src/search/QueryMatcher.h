@@ -29,7 +29,7 @@ class QueryMatcher {
   bool andOp_, orOp_, notOp_, almostOp_;
   TermFinder term1_;
   TermFinder term2_;
-  FragmentFinder fragments_;
+  TermFinder fragments_;
 };
 
 }  // namespace morfeta

@@ -1,12 +1,11 @@
 #pragma once
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "archive/ArchiveDescriptor.h"
 #include "archive/RecordFile.h"
-#include "base/PageBuffer.h"
+#include "search/BlockPipeline.h"
 #include "search/QueryMatcher.h"
 #include "search/ResultSet.h"
 
@@ -18,44 +17,24 @@ namespace morfeta {
 // note with the text it was examined in. Both are templates so that the
 // calls inline into the loop over the notes.
 
-namespace scan_detail {
-// Records read per call: large enough that the file is read in a few big
-// pieces, small enough to stay in the processor's cache.
-inline constexpr std::int64_t kBlockRecords = 4096;
-inline constexpr std::size_t kRecordBytes = kRecordLength;
-inline constexpr char kContinuation = kContinuationMark;
-}  // namespace scan_detail
-
 // Records 1 to `noteCount`. A note is one record, or two when its 72nd
 // character is the continuation mark and a record follows it; it is found
-// under its last record.
+// under its last record. The blocks are matched ahead, on several threads
+// for a large archive; the notes are then taken in record order, asking
+// `stopRequested` once for each.
 template <typename StopRequested, typename Found>
 void scanRecords(const RecordFile& records, std::int64_t noteCount, QueryMatcher& matcher,
                  StopRequested&& stopRequested, Found&& found) {
-  using namespace scan_detail;
-  PageBuffer buffer(static_cast<std::size_t>(kBlockRecords) * kRecordBytes);
-  std::int64_t position = 1;
-  bool stopped = false;
-  while (position <= noteCount && !stopped) {
-    const std::int64_t first = position;
-    const std::int64_t count = std::min(kBlockRecords, noteCount - first + 1);
-    records.readRecords(first, count, buffer.data());
-    const std::string_view block(buffer.data(), static_cast<std::size_t>(count) * kRecordBytes);
-    matcher.startText(block);
-    const std::int64_t blockEnd = first + count;
-    while (position < blockEnd && !stopped) {
-      const auto begin = static_cast<std::size_t>(position - first) * kRecordBytes;
-      const bool continued = block[begin + kNoteWidth - 1] == kContinuation && position < noteCount;
-      // A note whose second record lies in the next block is read again
-      // at the head of that block.
-      if (continued && position + 1 == blockEnd) break;
-      stopped = stopRequested();
-      if (continued) ++position;
-      const std::size_t end = begin + (continued ? 2 : 1) * kRecordBytes;
-      if (matcher.found(begin, end)) {
-        found(position, block.substr(begin, end - begin));
+  BlockPipeline pipeline(records, noteCount, matcher);
+  while (const ScannedBlock* block = pipeline.next()) {
+    auto hit = block->hits.begin();
+    for (std::int64_t note = 0; note < block->notes; ++note) {
+      const bool stopped = stopRequested();
+      if (hit != block->hits.end() && hit->note == note) {
+        found(hit->position, block->text(*hit));
+        ++hit;
       }
-      ++position;
+      if (stopped) return;
     }
   }
 }

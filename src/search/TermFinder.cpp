@@ -1,15 +1,9 @@
 #include "search/TermFinder.h"
 
-#include <cstring>
-
 namespace morfeta {
 
-std::size_t findBytes(std::string_view text, std::size_t from, std::string_view needle) {
-  if (from >= text.size() || text.size() - from < needle.size()) return std::string_view::npos;
-  const void* found =
-      ::memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
-  if (found == nullptr) return std::string_view::npos;
-  return static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+TermFinder::TermFinder(const std::vector<std::string_view>& terms) {
+  if (!terms.empty() && !terms.front().empty()) search_.emplace(terms);
 }
 
 void TermFinder::startText(std::string_view text) {
@@ -18,15 +12,15 @@ void TermFinder::startText(std::string_view text) {
 }
 
 bool TermFinder::occursIn(std::size_t begin, std::size_t end) {
-  if (term_.empty()) return end > begin;
+  if (!search_) return end > begin;
   const bool cacheServes =
       known_ && begin >= searchedFrom_ && (next_ == std::string_view::npos || next_ >= begin);
   if (!cacheServes) {
     searchedFrom_ = begin;
-    next_ = findBytes(text_, begin, term_);
+    next_ = search_->find(text_, begin);
     known_ = true;
   }
-  return next_ != std::string_view::npos && next_ + term_.size() <= end;
+  return next_ != std::string_view::npos && next_ + search_->length() <= end;
 }
 
 }  // namespace morfeta

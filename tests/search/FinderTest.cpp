@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "search/FragmentFinder.h"
+#include "search/NeedleSearch.h"
 #include "search/QueryParser.h"
 #include "search/TermFinder.h"
 
@@ -63,22 +65,86 @@ TEST(Finders, PieceByPieceAgreesWithSearchingEachPieceAlone) {
         static_cast<std::size_t>(fragmentLengthFor(static_cast<int>(term.size())));
     const PiecedText pieced = randomPieces(random, alphabet);
     TermFinder termFinder(term);
-    FragmentFinder fragmentFinder(term, static_cast<int>(fragment));
+    TermFinder fragments = fragmentFinder(term, static_cast<int>(fragment));
     termFinder.startText(pieced.text);
-    fragmentFinder.startText(pieced.text);
+    fragments.startText(pieced.text);
     for (const auto& [begin, end] : pieced.pieces) {
       if (skip(random)) continue;
       const std::string_view piece = std::string_view(pieced.text).substr(begin, end - begin);
       ASSERT_EQ(termFinder.occursIn(begin, end), termIn(term, piece))
           << "term \"" << term << "\" in \"" << piece << '"';
-      ASSERT_EQ(fragmentFinder.occursIn(begin, end), anyRunIn(term, fragment, piece))
+      ASSERT_EQ(fragments.occursIn(begin, end), anyRunIn(term, fragment, piece))
           << "runs of " << fragment << " of \"" << term << "\" in \"" << piece << '"';
     }
   }
 }
 
+// memmem is the reference: the first place of any needle is the least of
+// the places memmem gives for each.
+std::size_t firstByMemmem(std::string_view text, std::size_t from,
+                          const std::vector<std::string_view>& needles) {
+  std::size_t first = std::string_view::npos;
+  for (const std::string_view needle : needles) {
+    if (from > text.size()) break;
+    const void* at = ::memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
+    if (at != nullptr) {
+      first = std::min(first, static_cast<std::size_t>(static_cast<const char*>(at) - text.data()));
+    }
+  }
+  return first;
+}
+
+const char* kernelName(NeedleSearch::Kernel kernel) {
+  switch (kernel) {
+    case NeedleSearch::Kernel::kPortable:
+      return "portable";
+    case NeedleSearch::Kernel::kSse2:
+      return "SSE2";
+    case NeedleSearch::Kernel::kAvx2:
+      return "AVX2";
+  }
+  return "?";
+}
+
+TEST(Finders, EveryKernelFindsWhatMemmemFinds) {
+  // Small alphabets make near misses, where the probed bytes agree and the
+  // rest does not; lengths up to 200 cross the vector widths and the ends.
+  std::mt19937 random(20261223);
+  const std::string alphabets[] = {"AB", "ABC \r\n", "PORTAIL ",
+                                   "\x01\x80\xff"
+                                   "A"};
+  std::uniform_int_distribution<std::size_t> textLength(0, 200);
+  std::uniform_int_distribution<std::size_t> needleLength(1, 23);
+  std::uniform_int_distribution<std::size_t> needleCount(1, 12);
+  for (const auto kernel : {NeedleSearch::Kernel::kPortable, NeedleSearch::Kernel::kSse2,
+                            NeedleSearch::Kernel::kAvx2}) {
+    if (!NeedleSearch::supported(kernel)) continue;
+    for (int round = 0; round < 3000; ++round) {
+      const std::string& alphabet =
+          alphabets[static_cast<std::size_t>(round) % std::size(alphabets)];
+      const std::string text = randomText(random, textLength(random), alphabet);
+      const std::size_t length = needleLength(random);
+      std::vector<std::string> owned;
+      for (std::size_t n = needleCount(random); n > 0; --n) {
+        // Most needles taken from the text, so that some are found.
+        std::string needle = randomText(random, length, alphabet);
+        if (text.size() >= length && random() % 3 != 0) {
+          needle = text.substr(random() % (text.size() - length + 1), length);
+        }
+        owned.push_back(needle);
+      }
+      const std::vector<std::string_view> needles(owned.begin(), owned.end());
+      const NeedleSearch search(needles);
+      const std::size_t from = random() % (text.size() + 2);
+      ASSERT_EQ(search.findWith(kernel, text, from), firstByMemmem(text, from, needles))
+          << kernelName(kernel) << ": " << needles.size() << " needles of " << length << " from "
+          << from << " in a text of " << text.size();
+    }
+  }
+}
+
 TEST(Finders, RunsOfEightCharacterTermAreItsFiveCharacterPieces) {
-  FragmentFinder finder("PORTATIL", 5);
+  TermFinder finder = fragmentFinder("PORTATIL", 5);
   const std::vector<std::pair<std::string, bool>> texts = {
       {"PORTATILE", true}, {"PORTABILE", true},  // first run PORTA
       {"XXRTATIXX", true}, {"COMPUTER TATIL", true}, {"PORXATIL", false},

@@ -1,0 +1,115 @@
+#include "search/NeedleSearch.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <stdexcept>
+
+#include "search/NeedleKernels.h"
+
+namespace morfeta {
+namespace {
+
+// How often a byte stands in a note, roughly, in thousandths: blanks and
+// vowels often, letters like Q and most other bytes seldom.
+constexpr std::array<unsigned short, 256> byteFrequencies() {
+  std::array<unsigned short, 256> table{};
+  for (auto& frequency : table) frequency = 1;
+  const std::pair<char, unsigned short> common[] = {
+      {' ', 250}, {'E', 80}, {'A', 80}, {'I', 75}, {'O', 70}, {'N', 45}, {'R', 45},  {'T', 45},
+      {'L', 45},  {'S', 40}, {'C', 35}, {'D', 30}, {'U', 25}, {'P', 25}, {'M', 25},  {'V', 15},
+      {'G', 15},  {'B', 10}, {'F', 10}, {'Z', 8},  {'H', 6},  {'Q', 3},  {'\r', 13}, {'\n', 13}};
+  for (const auto& [byte, frequency] : common) {
+    table[static_cast<unsigned char>(byte)] = frequency;
+  }
+  for (char digit = '0'; digit <= '9'; ++digit) table[static_cast<unsigned char>(digit)] = 10;
+  return table;
+}
+
+constexpr std::array<unsigned short, 256> kByteFrequency = byteFrequencies();
+
+NeedleSearch::Kernel detectFastest() {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return NeedleSearch::Kernel::kAvx2;
+  return NeedleSearch::Kernel::kSse2;
+#else
+  return NeedleSearch::Kernel::kPortable;
+#endif
+}
+
+}  // namespace
+
+NeedleSearch::NeedleSearch(const std::vector<std::string_view>& needles) : kernel_(fastest()) {
+  if (needles.empty() || needles.front().empty()) throw std::invalid_argument("no needle");
+  length_ = needles.front().size();
+  for (const std::string_view needle : needles) {
+    if (needle.size() != length_) throw std::invalid_argument("needles of different lengths");
+    bool known = false;
+    for (std::size_t n = 0; n < count_ && !known; ++n) {
+      known = std::string_view(bytes_).substr(n * length_, length_) == needle;
+    }
+    if (known) continue;
+    if (count_ == needle_kernel::kMostNeedles) throw std::invalid_argument("too many needles");
+    bytes_ += needle;
+    ++count_;
+  }
+  // The two offsets whose bytes, over all the needles, are seldom in notes.
+  std::vector<std::pair<unsigned, std::size_t>> offsets;
+  for (std::size_t offset = 0; offset < length_; ++offset) {
+    unsigned frequency = 0;
+    for (std::size_t n = 0; n < count_; ++n) {
+      frequency += kByteFrequency[static_cast<unsigned char>(bytes_[n * length_ + offset])];
+    }
+    offsets.emplace_back(frequency, offset);
+  }
+  std::stable_sort(offsets.begin(), offsets.end());
+  probeA_ = offsets[0].second;
+  probeB_ = offsets.size() > 1 ? offsets[1].second : probeA_;
+  if (probeA_ > probeB_) std::swap(probeA_, probeB_);
+}
+
+bool NeedleSearch::supported(Kernel kernel) {
+  switch (kernel) {
+    case Kernel::kPortable:
+      return true;
+    case Kernel::kSse2:
+      return fastest() != Kernel::kPortable;
+    case Kernel::kAvx2:
+      return fastest() == Kernel::kAvx2;
+  }
+  return false;
+}
+
+NeedleSearch::Kernel NeedleSearch::fastest() {
+  static const Kernel kernel = detectFastest();
+  return kernel;
+}
+
+std::size_t NeedleSearch::findWith(Kernel kernel, std::string_view text, std::size_t from) const {
+  const needle_kernel::Plan plan{bytes_.data(), count_, length_, probeA_, probeB_};
+  std::size_t found = needle_kernel::kNotFound;
+  switch (kernel) {
+#if defined(__x86_64__)
+    case Kernel::kAvx2:
+      found = needle_kernel::findNeedlesAvx2(plan, text.data(), text.size(), from);
+      break;
+    case Kernel::kSse2:
+      found = needle_kernel::findNeedlesSse2(plan, text.data(), text.size(), from);
+      break;
+#endif
+    default:
+      if (from > text.size()) break;
+      for (std::size_t n = 0; n < count_; ++n) {
+        const void* at =
+            ::memmem(text.data() + from, text.size() - from, bytes_.data() + n * length_, length_);
+        if (at == nullptr) continue;
+        found =
+            std::min(found, static_cast<std::size_t>(static_cast<const char*>(at) - text.data()));
+      }
+      break;
+  }
+  return found == needle_kernel::kNotFound ? std::string_view::npos : found;
+}
+
+}  // namespace morfeta

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "search/QueryMatcher.h"
+#include "search/QueryParser.h"
+#include "search/RecordScan.h"
+#include "support/SessionFixture.h"
+
+namespace morfeta {
+namespace {
+
+using morfeta::testing::ScratchDirectory;
+
+struct FoundNote {
+  std::int64_t position;
+  std::string text;
+  bool operator==(const FoundNote&) const = default;
+};
+
+// The rules of a search written the plain way, one note at a time, with
+// std::string::find: the reference the fast scan is compared with.
+bool occurs(const std::string& term, const std::string& text) {
+  return term.empty() ? !text.empty() : text.find(term) != std::string::npos;
+}
+
+bool referenceFound(const Query& query, const std::string& text) {
+  const bool has1 = occurs(query.term1, text);
+  const bool has2 = occurs(query.term2, text);
+  if (query.notOp && !has1 && has2) return true;
+  if (query.andOp && has1 && has2) return true;
+  if (query.orOp && (has1 || has2)) return true;
+  if (has1 && !query.andOp && !query.orOp && !query.notOp) return true;
+  if (!query.almostOp) return false;
+  const auto length = static_cast<std::size_t>(query.term1Length);
+  const auto fragment = static_cast<std::size_t>(query.fragmentLength);
+  for (std::size_t start = 0; start + fragment <= length; ++start) {
+    if (occurs(query.term1.substr(start, fragment), text)) return true;
+  }
+  return false;
+}
+
+std::vector<FoundNote> referenceScan(const std::string& file, std::int64_t noteCount,
+                                     const Query& query) {
+  std::vector<FoundNote> found;
+  for (std::int64_t record = 1; record <= noteCount; ++record) {
+    std::string text =
+        file.substr(static_cast<std::size_t>(record - 1) * kRecordLength, kRecordLength);
+    if (text[kNoteWidth - 1] == '@' && record < noteCount) {
+      ++record;
+      text += file.substr(static_cast<std::size_t>(record - 1) * kRecordLength, kRecordLength);
+    }
+    if (referenceFound(query, text)) found.push_back({record, text});
+  }
+  return found;
+}
+
+// Notes of a few letters, so that terms and runs are found often and the
+// probed bytes often agree where the rest does not; continued notes here
+// and there, and chains of them long enough to cross several blocks.
+std::string randomArchive(std::int64_t noteCount, std::mt19937& random) {
+  const std::string alphabet = "ABCDE OP";
+  std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> length(0, 72);
+  std::string file;
+  file.reserve(static_cast<std::size_t>(noteCount) * kRecordLength);
+  const std::int64_t chainStart = noteCount / 3;
+  const std::int64_t chainEnd = chainStart + 3 * BlockPipeline::kBlockRecords + 1;
+  for (std::int64_t record = 1; record <= noteCount; ++record) {
+    std::string note(static_cast<std::size_t>(length(random)), ' ');
+    for (char& c : note) c = alphabet[letter(random)];
+    note.resize(kNoteWidth, ' ');
+    const bool inChain = record >= chainStart && record < chainEnd;
+    if (inChain || random() % 50 == 0) note[kNoteWidth - 1] = '@';
+    file += note + "\r\n";
+  }
+  return file;
+}
+
+std::vector<std::int64_t> scanSizes() {
+  std::vector<std::int64_t> sizes = {5000, 70001, 150000};
+  // The large archives, for a run on purpose:
+  //   MORFETA_SCAN_SIZES=32768,1000000,10000000 search_tests --gtest_filter='RecordScan*'
+  if (const char* chosen = std::getenv("MORFETA_SCAN_SIZES")) {
+    sizes.clear();
+    std::stringstream list(chosen);
+    for (std::string size; std::getline(list, size, ',');) sizes.push_back(std::stoll(size));
+  }
+  return sizes;
+}
+
+TEST(RecordScan, FindsWhatThePlainRulesFindInRecordOrder) {
+  const std::vector<std::string> expressions = {
+      "A",  "DE",     "OP-AND-BA", "PA-OR-EEE", "NOT-AB",       "NOT-ALM-ABCDE",
+      " ",  "ALM-AB", "ALM-ABCD",  "ALM-ABCDE", "ALM-POPABCDE", "ALM-ABCDEOPABCDEOPABCDE",
+      "E@", "@\r\nA", "QQ",        "ALM-QXQX"};
+  std::mt19937 random(16);
+  for (const std::int64_t noteCount : scanSizes()) {
+    ScratchDirectory scratch;
+    const std::string file = randomArchive(noteCount, random);
+    scratch.writeFile("SCAN.MRF", file);
+    const RecordFile records = RecordFile::open(scratch.path() / "SCAN.MRF");
+    for (const std::string& expression : expressions) {
+      const Query query = parseQuery(expression);
+      QueryMatcher matcher(query);
+      std::vector<FoundNote> found;
+      scanRecords(
+          records, noteCount, matcher, [] { return false; },
+          [&](std::int64_t position, std::string_view text) {
+            found.push_back({position, std::string(text)});
+          });
+      const std::vector<FoundNote> expected = referenceScan(file, noteCount, query);
+      ASSERT_EQ(found.size(), expected.size()) << expression << " in " << noteCount << " notes";
+      for (std::size_t i = 0; i < found.size(); ++i) {
+        ASSERT_EQ(found[i], expected[i])
+            << expression << " in " << noteCount << " notes, hit " << i;
+      }
+    }
+  }
+}
+
+TEST(RecordScan, StopsAfterTheNoteAtWhichItWasAskedToStop) {
+  // On many threads as on one: each note asks once, and the notes found up
+  // to the one that asked to stop are all there, in order, and no more.
+  std::mt19937 random(17);
+  for (const std::int64_t noteCount : {std::int64_t{3000}, std::int64_t{100000}}) {
+    ScratchDirectory scratch;
+    const std::string file = randomArchive(noteCount, random);
+    scratch.writeFile("SCAN.MRF", file);
+    const RecordFile records = RecordFile::open(scratch.path() / "SCAN.MRF");
+    const Query query = parseQuery("A");
+    const std::vector<FoundNote> all = referenceScan(file, noteCount, query);
+    // Every note's last record, by the same rule of the mark.
+    std::vector<std::int64_t> noteEnds;
+    for (std::int64_t record = 1; record <= noteCount; ++record) {
+      const char mark = file[static_cast<std::size_t>(record - 1) * kRecordLength + kNoteWidth - 1];
+      if (mark == '@' && record < noteCount) ++record;
+      noteEnds.push_back(record);
+    }
+    const auto stopAt = static_cast<std::int64_t>(noteEnds.size() * 2 / 3);  // from 1
+    const std::int64_t lastPosition = noteEnds[static_cast<std::size_t>(stopAt - 1)];
+    QueryMatcher matcher(query);
+    std::int64_t asked = 0;
+    std::vector<FoundNote> found;
+    scanRecords(
+        records, noteCount, matcher, [&] { return ++asked == stopAt; },
+        [&](std::int64_t position, std::string_view text) {
+          found.push_back({position, std::string(text)});
+        });
+    EXPECT_EQ(asked, stopAt);
+    std::vector<FoundNote> expected;
+    for (const FoundNote& note : all) {
+      if (note.position <= lastPosition) expected.push_back(note);
+    }
+    EXPECT_EQ(found, expected) << noteCount;
+  }
+}
+
+}  // namespace
+}  // namespace morfeta
