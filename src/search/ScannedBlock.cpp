@@ -17,7 +17,7 @@ void ScannedBlock::read(const RecordFile& records, std::int64_t noteCount, std::
   buffer.reserve(bytes);
   records.readRecords(from, to - from + 1, buffer.data());
   firstOffset = static_cast<std::size_t>(first - from) * kRecordBytes;
-  startsWithSecond = firstOffset > 0 && buffer.data()[kNoteWidth - 1] == kContinuation;
+  startsWithSecond = firstOffset > 0 && buffer.data()[kNoteWidth - 1] == kContinuationMark;
 }
 
 void ScannedBlock::match(QueryMatcher& matcher, std::int64_t noteCount, bool firstIsSecond) {
