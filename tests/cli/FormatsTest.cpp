@@ -1,0 +1,195 @@
+// The formats of --export and --import, and the rules that make input
+// lines into stored notes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/ExportFormats.h"
+#include "cli/ImportFormats.h"
+#include "cli/NoteImport.h"
+
+namespace morfeta {
+namespace {
+
+TEST(ExportFormats, EscapeWhatEachFormatNeeds) {
+  EXPECT_EQ(csvField("LIBRO DI ROSSI"), "LIBRO DI ROSSI");
+  EXPECT_EQ(csvField("ROSSI, MARIO"), "\"ROSSI, MARIO\"");
+  EXPECT_EQ(csvField("IL \"NOME\""), "\"IL \"\"NOME\"\"\"");
+  EXPECT_EQ(csvField("C:\\DOS è"), "C:\\DOS è");
+  EXPECT_EQ(jsonString("IL \"NOME\", C:\\DOS è"), "\"IL \\\"NOME\\\", C:\\\\DOS è\"");
+  EXPECT_EQ(jsonString("A\tB\x01"), "\"A\\u0009B\\u0001\"");
+}
+
+TEST(ExportFormats, WholeOutputs) {
+  const auto write = [](NoteFormat format, bool withNotes) {
+    ExportWriter writer(format);
+    std::string out;
+    writer.begin(out);
+    if (withNotes) {
+      writer.note(out, 7, "UNO, DUE");
+      writer.note(out, 12345, "TRE");
+    }
+    writer.end(out);
+    return out;
+  };
+  EXPECT_EQ(write(NoteFormat::Text, true), "0007\tUNO, DUE\n12345\tTRE\n");
+  EXPECT_EQ(write(NoteFormat::Csv, true), "numero,nota\r\n7,\"UNO, DUE\"\r\n12345,TRE\r\n");
+  EXPECT_EQ(write(NoteFormat::Json, true),
+            "[\n  {\"numero\": 7, \"nota\": \"UNO, DUE\"},\n  {\"numero\": 12345, \"nota\": "
+            "\"TRE\"}\n]\n");
+  EXPECT_EQ(write(NoteFormat::Text, false), "");
+  EXPECT_EQ(write(NoteFormat::Csv, false), "numero,nota\r\n");
+  EXPECT_EQ(write(NoteFormat::Json, false), "[]\n");
+}
+
+struct NoteAt {
+  std::size_t line, column;
+  std::string text;
+  bool operator==(const NoteAt&) const = default;
+};
+
+void PrintTo(const NoteAt& note, std::ostream* os) {
+  *os << note.line << ":" << note.column << " \"" << note.text << "\"";
+}
+
+std::vector<NoteAt> notesOf(const ImportInput& input) {
+  std::vector<NoteAt> notes;
+  for (const InputNote& note : input.notes) notes.push_back({note.line, note.column, note.text});
+  return notes;
+}
+
+TEST(ImportFormats, TextDropsTheExportsNumbersAndLineEnds) {
+  const ImportInput input = readImportInput(
+      "\xEF\xBB\xBF"
+      "0007\tUNO\r\n12345\tDUE\n1984 ORWELL\n\tTAB\n\nULTIMA",
+      NoteFormat::Text);
+  EXPECT_EQ(notesOf(input), (std::vector<NoteAt>{{1, 6, "UNO"},
+                                                 {2, 7, "DUE"},
+                                                 {3, 1, "1984 ORWELL"},
+                                                 {4, 1, "\tTAB"},
+                                                 {5, 1, ""},
+                                                 {6, 1, "ULTIMA"}}));
+  EXPECT_TRUE(input.problems.empty());
+  EXPECT_FALSE(input.broken);
+}
+
+TEST(ImportFormats, CsvWithHeaderQuotesAndLineBreaks) {
+  const ImportInput input = readImportInput(
+      "numero,nota\r\n7,\"ROSSI, MARIO \"\"IL\"\" C:\\\\\"\r\n8,SEMPLICE\r\n9,\"DUE\nRIGHE\"\r\n"
+      "10,A,B\r\n11,è\r\n",
+      NoteFormat::Csv);
+  EXPECT_EQ(notesOf(input), (std::vector<NoteAt>{{2, 4, "ROSSI, MARIO \"IL\" C:\\\\"},
+                                                 {3, 3, "SEMPLICE"},
+                                                 {4, 4, "DUE\nRIGHE"},
+                                                 {7, 4, "è"}}));
+  ASSERT_EQ(input.problems.size(), 1u);
+  EXPECT_EQ(input.problems[0].line, 6u);
+  EXPECT_FALSE(input.broken);
+}
+
+TEST(ImportFormats, CsvWithoutHeaderTakesTheLastOfTwoFields) {
+  const ImportInput input = readImportInput("UNO\n2,DUE\n", NoteFormat::Csv);
+  EXPECT_EQ(notesOf(input), (std::vector<NoteAt>{{1, 1, "UNO"}, {2, 3, "DUE"}}));
+}
+
+struct BrokenCase {
+  std::string name;
+  NoteFormat format;
+  std::string input;
+  std::size_t line, column;
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+
+class BrokenInput : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenInput, TellsWhereTheFormBreaksOff) {
+  const ImportInput input = readImportInput(GetParam().input, GetParam().format);
+  ASSERT_TRUE(input.broken);
+  EXPECT_EQ(input.broken->line, GetParam().line) << input.broken->message;
+  EXPECT_EQ(input.broken->column, GetParam().column) << input.broken->message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenInput,
+    ::testing::Values(BrokenCase{"CsvQuoteNeverClosed", NoteFormat::Csv, "nota\n\"APERTA\n", 2, 0},
+                      BrokenCase{"CsvQuoteInsideField", NoteFormat::Csv, "nota\nAB\"C\n", 2, 3},
+                      BrokenCase{"CsvTextAfterClosingQuote", NoteFormat::Csv, "\"AB\"C\n", 1, 5},
+                      BrokenCase{"JsonNotAnArray", NoteFormat::Json, "{\"nota\": \"A\"}", 1, 1},
+                      BrokenCase{"JsonMissingComma", NoteFormat::Json,
+                                 "[\n {\"nota\": \"A\"}\n {}]", 3, 2},
+                      BrokenCase{"JsonBadEscape", NoteFormat::Json, "[\"A\\qB\"]", 1, 5},
+                      BrokenCase{"JsonUnclosed", NoteFormat::Json, "[\"A\"", 1, 5},
+                      BrokenCase{"JsonTrailingText", NoteFormat::Json, "[] x", 1, 4}),
+    [](const ::testing::TestParamInfo<BrokenCase>& param) { return param.param.name; });
+
+TEST(ImportFormats, JsonObjectsAndStrings) {
+  const ImportInput input = readImportInput(
+      "[{\"numero\": 1, \"nota\": \"IL \\\"NOME\\\" C:\\\\ \\u00e8\"},\n"
+      " {\"altro\": [1, {\"x\": null}], \"nota\": \"B\\ud83d\\ude00\"},\n"
+      " \"STRINGA\", {\"numero\": 3}, {\"nota\": 5}]",
+      NoteFormat::Json);
+  EXPECT_EQ(notesOf(input),
+            (std::vector<NoteAt>{
+                {1, 25, "IL \"NOME\" C:\\ è"}, {2, 39, "B\xF0\x9F\x98\x80"}, {3, 3, "STRINGA"}}));
+  ASSERT_EQ(input.problems.size(), 2u);
+  EXPECT_EQ(input.problems[0].line, 3u);
+  EXPECT_FALSE(input.broken);
+}
+
+struct NoteCase {
+  std::string name;
+  std::string line;                  // UTF-8, one text line
+  std::vector<std::string> records;  // as stored, without the blank fill
+  std::size_t problemColumn = 0;     // 0: no problem
+};
+
+void PrintTo(const NoteCase& c, std::ostream* os) { *os << c.name; }
+
+class NotePreparation : public ::testing::TestWithParam<NoteCase> {};
+
+TEST_P(NotePreparation, StoresAsTheInsertionOrRefusesWithTheColumn) {
+  const NoteCase& c = GetParam();
+  const PreparedNotes prepared =
+      prepareNotes(readImportInput("PRIMA\n" + c.line + "\n", NoteFormat::Text));
+  std::vector<std::string> expected{"PRIMA"};
+  expected.insert(expected.end(), c.records.begin(), c.records.end());
+  if (c.problemColumn == 0) {
+    EXPECT_TRUE(prepared.problems.empty()) << prepared.problems.front().message;
+    EXPECT_EQ(prepared.records, expected);
+  } else {
+    ASSERT_EQ(prepared.problems.size(), 1u);
+    EXPECT_EQ(prepared.problems[0].line, 2u);
+    EXPECT_EQ(prepared.problems[0].column, c.problemColumn) << prepared.problems[0].message;
+    EXPECT_EQ(prepared.records, std::vector<std::string>{"PRIMA"});
+  }
+}
+
+const std::string k71(71, 'X');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotePreparation,
+    ::testing::Values(
+        NoteCase{"Capitals", "libro di Rossi, \"zio\": à", {"LIBRO DI ROSSI, \"ZIO\": \x85"}},
+        NoteCase{"TrailingBlanksDropped", "UNO   ", {"UNO"}},
+        NoteCase{"Full72", k71 + "Y", {k71 + "Y"}},
+        NoteCase{"Full72EndingInMark", k71 + "@", {}, 72},
+        NoteCase{"Long73InTwoRecords", k71 + "YZ", {k71 + "@", "YZ"}},
+        NoteCase{"Longest143", k71 + k71 + "@", {k71 + "@", k71 + "@"}},
+        NoteCase{"TooLong144", k71 + k71 + "YZ", {}, 144},
+        NoteCase{"NumberedLineColumnCountsFromTheLine", "0012\tAB\x01", {}, 8},
+        NoteCase{"NoCodeCapitalEGrave", "CITTÈ", {}, 5}, NoteCase{"NoCodeEuro", "5 €", {}, 3},
+        NoteCase{"NoCodeQuote", "L’ORA", {}, 2},
+        NoteCase{"NoCodeEmoji", "AB\xF0\x9F\x98\x80", {}, 3}, NoteCase{"NotUtf8", "AB\xFF", {}, 3},
+        NoteCase{"ControlCharacter", "A\tB", {}, 2}, NoteCase{"BlankLineSkipped", "    ", {}}),
+    [](const ::testing::TestParamInfo<NoteCase>& param) { return param.param.name; });
+
+TEST(NotePreparation, CountsSkippedBlankLines) {
+  const PreparedNotes prepared = prepareNotes(readImportInput("A\n\n  \nB\n", NoteFormat::Text));
+  EXPECT_EQ(prepared.notes, 2);
+  EXPECT_EQ(prepared.blankLines, 2u);
+}
+
+}  // namespace
+}  // namespace morfeta

@@ -1,0 +1,249 @@
+// --export and --import of the real binary: round trips, escaping, the
+// refusals that write nothing, the lock, and a kill in the middle of a
+// large import.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "archive/ArchiveLock.h"
+#include "cli/CommandRun.h"
+
+namespace morfeta::testing {
+namespace {
+
+// The trial record file without its blanked notes, which an export leaves
+// out.
+std::string trialRecordsLessBlankNotes() {
+  ScratchDirectory copy;
+  copyTrialArchive(copy.path());
+  const std::string bytes = copy.readFile("RIVISTE.MRF");
+  std::string kept;
+  for (std::size_t at = 0; at + 74 <= bytes.size(); at += 74) {
+    if (bytes.substr(at, 72) != std::string(72, ' ')) kept += bytes.substr(at, 74);
+  }
+  return kept;
+}
+
+class RoundTrip : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(RoundTrip, ExportThenImportGivesBackTheRecordFile) {
+  const std::string format = GetParam();
+  const CommandRun exported =
+      runMorfeta({trialArchiveDirectory().string(), "--export", "--format", format});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  ScratchDirectory empty;
+  const CommandRun imported = runMorfeta(
+      {empty.path().string(), "--import", "-", "--format=" + format, "--name", "RIVISTE"},
+      exported.out);
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.out, "Note aggiunte: 295, record da 0001 a 0299\n");
+  EXPECT_EQ(empty.readFile("RIVISTE.MRF"), trialRecordsLessBlankNotes());
+  EXPECT_EQ(empty.readFile("DESCRIVE.MRF"), "RIVISTE\r\n 299 \r\n\r\nConfiguraPIC\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip, ::testing::Values("text", "csv", "json"),
+                         [](const ::testing::TestParamInfo<std::string>& param) {
+                           return param.param;
+                         });
+
+TEST(ExportCommand, EscapesEachFormatAndKeepsBlankedNotesOnlyWithAll) {
+  ScratchDirectory scratch;
+  // Notes written by an import may hold commas, colons and double quotes.
+  const std::string tricky = "ROSSI, \"IL LIBRO\": C:\\DOS CITT\x85";
+  writeArchive(scratch, {tricky, ""});
+  const std::string dir = scratch.path().string();
+  const std::string utf8 = "ROSSI, \"IL LIBRO\": C:\\DOS CITTà";
+  EXPECT_EQ(runMorfeta({dir, "--export"}).out, "0001\t" + utf8 + "\n");
+  EXPECT_EQ(runMorfeta({dir, "--export", "--all"}).out, "0001\t" + utf8 + "\n0002\t\n");
+  EXPECT_EQ(runMorfeta({dir, "--export", "--format", "csv"}).out,
+            "numero,nota\r\n1,\"ROSSI, \"\"IL LIBRO\"\": C:\\DOS CITTà\"\r\n");
+  EXPECT_EQ(runMorfeta({dir, "--export", "--format", "json"}).out,
+            "[\n  {\"numero\": 1, \"nota\": \"ROSSI, \\\"IL LIBRO\\\": C:\\\\DOS CITTà\"}\n]\n");
+
+  for (const std::string format : {"text", "csv", "json"}) {
+    ScratchDirectory again;
+    const CommandRun run =
+        runMorfeta({again.path().string(), "--import", "-", "--format", format, "--name", "PROVA"},
+                   runMorfeta({dir, "--export", "--format", format}).out);
+    EXPECT_EQ(run.status, 0) << format << run.err;
+    EXPECT_EQ(again.readFile("PROVA.MRF"), storedRecords({tricky})) << format;
+  }
+}
+
+TEST(ImportCommand, AppendsAfterTheLastNoteAndTellsTheNumbers) {
+  ScratchDirectory scratch;
+  writeArchive(scratch, {"UNO", "DUE"});
+  const std::string longNote = std::string(71, 'L') + "UNGA";
+  const CommandRun run = runMorfeta({scratch.path().string(), "--import", "-"},
+                                    "tre\n\n   \n0099\t" + longNote + "\r\nquattro, cinque\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Note aggiunte: 3, record da 0003 a 0006\nRighe vuote saltate: 2\n");
+  EXPECT_EQ(
+      scratch.readFile("PROVA.MRF"),
+      storedRecords({"UNO", "DUE", "TRE", std::string(71, 'L') + "@", "UNGA", "QUATTRO, CINQUE"}));
+  EXPECT_EQ(scratch.readFile("DESCRIVE.MRF"), descriptorText(6));
+  // The search joins the two records back into the line imported.
+  EXPECT_EQ(runMorfeta({scratch.path().string(), "--search", "UNGA"}).out,
+            "0005\t" + longNote + "\n");
+}
+
+TEST(ImportCommand, ReadsAFileAndRecordsPastTheCountAreOverwritten) {
+  ScratchDirectory scratch;
+  // A record beyond the count: hidden, and the next insertion's place.
+  scratch.writeFile("DESCRIVE.MRF", descriptorText(1));
+  scratch.writeFile("PROVA.MRF", storedRecords({"UNO", "NASCOSTA"}));
+  scratch.writeFile("note.txt", "DUE\n");
+  const CommandRun run = runMorfeta(
+      {"-C", scratch.path().string(), "--import", (scratch.path() / "note.txt").string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(scratch.readFile("PROVA.MRF"), storedRecords({"UNO", "DUE"}));
+}
+
+struct RefusalCase {
+  std::string name;
+  std::vector<std::string> options;
+  std::string input;
+  int status;
+  std::string message;  // a piece of the standard error
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class ImportRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+// Nothing written: both files stay byte for byte as they were.
+TEST_P(ImportRefusal, WritesNothing) {
+  const RefusalCase& c = GetParam();
+  ScratchDirectory scratch;
+  writeArchive(scratch, {"UNO"});
+  std::vector<std::string> arguments{scratch.path().string(), "--import", "-"};
+  arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+  const CommandRun run = runMorfeta(arguments, c.input);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(scratch.readFile("PROVA.MRF"), storedRecords({"UNO"}));
+  EXPECT_EQ(scratch.readFile("DESCRIVE.MRF"), descriptorText(1));
+}
+
+const std::string k71(71, 'X');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImportRefusal,
+    ::testing::Values(
+        RefusalCase{"TooLong", {}, "BUONA\n" + k71 + k71 + "XY\n", 1, "riga 2, colonna 144"},
+        RefusalCase{"Full72EndingInMark", {}, k71 + "@\nDOPO\n", 1, "riga 1, colonna 72"},
+        RefusalCase{"CapitalEGrave", {}, "BUONA\nPERCHÈ\n", 1, "riga 2, colonna 6"},
+        RefusalCase{"Euro", {}, "5 €\n", 1, "riga 1, colonna 3"},
+        RefusalCase{"TypographicQuote", {}, "L’ORA\n", 1, "riga 1, colonna 2"},
+        RefusalCase{"Emoji", {}, "OK \xF0\x9F\x98\x80\n", 1, "riga 1, colonna 4"},
+        RefusalCase{"CsvWithoutClosingQuote",
+                    {"--format", "csv"},
+                    "nota\n\"APERTA\n",
+                    1,
+                    "riga 2: virgolette aperte"},
+        RefusalCase{"BrokenJsonEvenWithSkipBad",
+                    {"--format", "json", "--skip-bad"},
+                    "[{\"nota\": \"A\"} {\"nota\": \"B\"}]",
+                    1,
+                    "riga 1, colonna 16"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& param) { return param.param.name; });
+
+TEST(ImportCommand, MissingFileIsFailure53) {
+  ScratchDirectory scratch;
+  writeArchive(scratch, {"UNO"});
+  const CommandRun run =
+      runMorfeta({scratch.path().string(), "--import", (scratch.path() / "manca.txt").string()});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("errore 53: File non trovato"), std::string::npos) << run.err;
+}
+
+TEST(ImportCommand, SkipBadLeavesOutTheBadLinesAndStillTellsThem) {
+  ScratchDirectory scratch;
+  writeArchive(scratch, {"UNO"});
+  const CommandRun run =
+      runMorfeta({scratch.path().string(), "--import", "-", "--skip-bad"}, "DUE\n5 €\nTRE\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.err.find("riga 2, colonna 3"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "Note aggiunte: 2, record da 0002 a 0003\nRighe errate tralasciate: 1\n");
+  EXPECT_EQ(scratch.readFile("PROVA.MRF"), storedRecords({"UNO", "DUE", "TRE"}));
+}
+
+TEST(ImportCommand, WithoutAnArchiveNeedsANameAndCreatesNothingOnRefusal) {
+  ScratchDirectory scratch;
+  const std::string dir = scratch.path().string();
+  const auto entries = [&] {
+    return std::distance(std::filesystem::directory_iterator(scratch.path()),
+                         std::filesystem::directory_iterator());
+  };
+  CommandRun run = runMorfeta({dir, "--import", "-"}, "UNO\n");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("--name"), std::string::npos) << run.err;
+  EXPECT_EQ(entries(), 0);
+  run = runMorfeta({dir, "--import", "-", "--name", "LIBRI"}, "5 €\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(entries(), 0);
+  run = runMorfeta({dir, "--import", "-", "--name", "NOMETROPPOLUNGO"}, "UNO\n");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(entries(), 0);
+  run = runMorfeta({dir, "--import", "-", "--name", "LIBRI"}, "UNO\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(scratch.readFile("DESCRIVE.MRF"), descriptorText(1, "LIBRI"));
+  EXPECT_EQ(scratch.readFile("LIBRI.MRF"), storedRecords({"UNO"}));
+}
+
+TEST(ImportCommand, ASecondProgramIsRefusedWithFailure70) {
+  ScratchDirectory scratch;
+  writeArchive(scratch, {"UNO"});
+  ArchiveLock fullScreen;
+  fullScreen.acquire(scratch.path());
+  const CommandRun run = runMorfeta({scratch.path().string(), "--import", "-"}, "DUE\n");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("errore 70: Permesso negato"), std::string::npos) << run.err;
+  EXPECT_EQ(scratch.readFile("PROVA.MRF"), storedRecords({"UNO"}));
+  EXPECT_EQ(scratch.readFile("DESCRIVE.MRF"), descriptorText(1));
+}
+
+// Killed at many moments of an import of many notes: the archive reads as
+// before or with every note added, never anything between, and what was
+// there is always still there.
+TEST(ImportCommand, AKillAddsNothingVisibleAndLosesNothing) {
+  ScratchDirectory scratch;
+  writeArchive(scratch, {"PRIMA", "SECONDA"});
+  const std::string before = storedRecords({"PRIMA", "SECONDA"});
+  std::string input;
+  constexpr int kNotes = 200000;
+  for (int k = 0; k < kNotes; ++k) input += "NOTA IMPORTATA NUMERO " + std::to_string(k) + "\n";
+  scratch.writeFile("note.txt", input);
+
+  int interrupted = 0;
+  for (int run = 0; run < 12; ++run) {
+    const long long count = std::stoll(scratch.readFile("DESCRIVE.MRF").substr(7));
+    const pid_t pid =
+        startMorfeta({scratch.path().string(), "--import", "-"}, scratch.path() / "note.txt");
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 + 15 * run));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status)) ++interrupted;
+
+    const long long after = std::stoll(scratch.readFile("DESCRIVE.MRF").substr(7));
+    EXPECT_TRUE(after == count || after == count + kNotes) << count << " then " << after;
+    const std::string records = scratch.readFile("PROVA.MRF");
+    ASSERT_GE(records.size(), static_cast<std::size_t>(after) * 74);
+    EXPECT_EQ(records.substr(0, before.size()), before);
+    const CommandRun search = runMorfeta({scratch.path().string(), "--search", "NUMERO 199999 "});
+    EXPECT_EQ(std::count(search.out.begin(), search.out.end(), '\n'), (after - 2) / kNotes);
+  }
+  EXPECT_GT(interrupted, 0) << "no kill met a running import";
+}
+
+}  // namespace
+}  // namespace morfeta::testing
