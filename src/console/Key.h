@@ -8,6 +8,9 @@ namespace morfeta {
 struct Key {
   std::uint8_t code = 0;
   std::uint8_t scan = 0;
+  // Came inside a paste, not from a key the user pressed: it types into a
+  // field like a pressed key but answers no question.
+  bool pasted = false;
 
   bool extended() const { return code == 0; }
   bool operator==(const Key&) const = default;

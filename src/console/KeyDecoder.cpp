@@ -3,8 +3,11 @@
 #include <curses.h>
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "base/Cp437.h"
+#include "console/HeldKeys.h"
 
 namespace morfeta {
 namespace {
@@ -12,11 +15,29 @@ namespace {
 constexpr int kEscape = 27;
 // Longer parameter lists belong to no key the program knows.
 constexpr std::size_t kMaxParameters = 16;
+// The brackets a terminal puts around pasted text.
+constexpr int kPasteStart = 200;
+constexpr int kPasteEnd = 201;
+
+std::uint8_t functionKeyScan(int index) {  // F1 is 0
+  return index < 10 ? static_cast<std::uint8_t>(keys::kF1 + index)
+                    : static_cast<std::uint8_t>(keys::kF11 + (index - 10));
+}
+
+// The terminal descriptions number the function keys held with modifiers
+// on from F12: F13 to F24 with Shift, then Ctrl, Ctrl and Shift, Alt, and
+// Alt and Shift.
+Key functionKeyWithModifiers(int number) {
+  const int group = (number - 1) / 12;
+  HeldModifiers held;
+  held.shift = group == 1 || group == 3 || group == 5;
+  held.ctrl = group == 2 || group == 3;
+  held.alt = group >= 4;
+  return Key::withScan(scanWithModifiers(functionKeyScan((number - 1) % 12), held));
+}
 
 std::optional<Key> keyForLibraryCode(int code) {
-  if (code >= KEY_F(1) && code <= KEY_F(10)) {
-    return Key::withScan(static_cast<std::uint8_t>(keys::kF1 + (code - KEY_F(1))));
-  }
+  if (code >= KEY_F(1) && code <= KEY_F(63)) return functionKeyWithModifiers(code - KEY_F(0));
   switch (code) {
     case KEY_UP:
       return Key::withScan(keys::kUp);
@@ -38,10 +59,27 @@ std::optional<Key> keyForLibraryCode(int code) {
       return Key::withScan(keys::kInsert);
     case KEY_DC:
       return Key::withScan(keys::kDelete);
-    case KEY_F(11):
-      return Key::withScan(keys::kF11);
-    case KEY_F(12):
-      return Key::withScan(keys::kF12);
+    // Held with Shift: the same keys.
+    case KEY_SR:
+      return Key::withScan(keys::kUp);
+    case KEY_SF:
+      return Key::withScan(keys::kDown);
+    case KEY_SLEFT:
+      return Key::withScan(keys::kLeft);
+    case KEY_SRIGHT:
+      return Key::withScan(keys::kRight);
+    case KEY_SHOME:
+      return Key::withScan(keys::kHome);
+    case KEY_SEND:
+      return Key::withScan(keys::kEnd);
+    case KEY_SPREVIOUS:
+      return Key::withScan(keys::kPageUp);
+    case KEY_SNEXT:
+      return Key::withScan(keys::kPageDown);
+    case KEY_SIC:
+      return Key::withScan(keys::kInsert);
+    case KEY_SDC:
+      return Key::withScan(keys::kDelete);
     case KEY_BACKSPACE:
       return Key::ordinary(keys::kBackspace);
     case KEY_ENTER:
@@ -60,6 +98,15 @@ std::optional<Key> keyForLibraryCode(int code) {
     default:
       return std::nullopt;
   }
+}
+
+// A key held with modifiers: an extended key takes the code of its
+// variant; an ordinary one is Alt with it, or stays itself.
+std::optional<Key> withModifiers(std::optional<Key> key, HeldModifiers held) {
+  if (!key || !held.any()) return key;
+  if (key->extended()) return Key::withScan(scanWithModifiers(key->scan, held));
+  if (held.alt) return Key::withScan(altScanOf(key->code));
+  return key;
 }
 
 // The cursor keys and Home and End, the same in both sequence forms.
@@ -105,12 +152,14 @@ std::optional<Key> keyForTildeNumber(int number) {
     default:
       break;
   }
-  if (number >= 11 && number <= 15) {
-    return Key::withScan(static_cast<std::uint8_t>(keys::kF1 + (number - 11)));
-  }
-  if (number >= 17 && number <= 21) {
-    return Key::withScan(static_cast<std::uint8_t>(keys::kF1 + 5 + (number - 17)));
-  }
+  if (number >= 11 && number <= 15) return Key::withScan(functionKeyScan(number - 11));
+  if (number >= 17 && number <= 21) return Key::withScan(functionKeyScan(5 + (number - 17)));
+  return std::nullopt;
+}
+
+// F1 to F4 as the final byte of a sequence with modifiers.
+std::optional<Key> keyForFunctionFinal(std::uint8_t final) {
+  if (final >= 'P' && final <= 'S') return Key::withScan(functionKeyScan(final - 'P'));
   return std::nullopt;
 }
 
@@ -118,8 +167,7 @@ std::optional<Key> keyForTildeNumber(int number) {
 std::optional<Key> keyForKeypadFinal(std::uint8_t final) {
   if (final >= 'p' && final <= 'y')
     return Key::ordinary(static_cast<std::uint8_t>('0' + (final - 'p')));
-  if (final >= 'P' && final <= 'S')
-    return Key::withScan(static_cast<std::uint8_t>(keys::kF1 + (final - 'P')));
+  if (std::optional<Key> key = keyForFunctionFinal(final)) return key;
   switch (final) {
     case 'M':
       return Key::ordinary(keys::kEnter);
@@ -153,6 +201,15 @@ void push(std::deque<Key>& keys, std::optional<Key> key) {
 
 void KeyDecoder::feed(int input, std::deque<Key>& keys) {
   if (input < 0) return;
+  const bool pasted = inPaste_;
+  const std::size_t first = keys.size();
+  feedUnit(input, keys);
+  if (pasted) {
+    for (std::size_t i = first; i < keys.size(); ++i) keys[i].pasted = true;
+  }
+}
+
+void KeyDecoder::feedUnit(int input, std::deque<Key>& keys) {
   switch (state_) {
     case State::kGround:
       feedGround(input, keys);
@@ -163,9 +220,14 @@ void KeyDecoder::feed(int input, std::deque<Key>& keys) {
         parameters_.clear();
         return;
       }
-      keys.push_back(Key::ordinary(keys::kEscape));
       state_ = State::kGround;
-      feedGround(input, keys);
+      // A second Esc begins anew; inside a paste an Esc is text.
+      if (input == kEscape || inPaste_) {
+        keys.push_back(Key::ordinary(keys::kEscape));
+        feedGround(input, keys);
+        return;
+      }
+      feedAfterAlt(input, keys);
       return;
     case State::kControlSequence:
     case State::kKeypadSequence:
@@ -185,8 +247,8 @@ void KeyDecoder::feed(int input, std::deque<Key>& keys) {
         state_ = State::kGround;
         return;
       }
-      // Not a sequence after all: Esc and a bracket or an O typed quickly
-      // are keys; a broken sequence with parameters is dropped.
+      // Not a sequence after all: Alt with a bracket or an O typed quickly
+      // is a key; a broken sequence with parameters is dropped.
       restoreIntroducer(keys);
       state_ = State::kGround;
       feedGround(input, keys);
@@ -195,21 +257,57 @@ void KeyDecoder::feed(int input, std::deque<Key>& keys) {
 }
 
 void KeyDecoder::endOfInput(std::deque<Key>& keys) {
+  if (inPaste_) return;
   if (state_ == State::kEscape) keys.push_back(Key::ordinary(keys::kEscape));
   restoreIntroducer(keys);
   state_ = State::kGround;
 }
 
+void KeyDecoder::endPaste(std::deque<Key>& keys) {
+  if (!inPaste_) return;
+  const std::size_t first = keys.size();
+  // What the paste left unfinished is text of it.
+  if (state_ == State::kEscape) keys.push_back(Key::ordinary(keys::kEscape));
+  restoreIntroducer(keys);
+  state_ = State::kGround;
+  inPaste_ = false;
+  for (std::size_t i = first; i < keys.size(); ++i) keys[i].pasted = true;
+}
+
 void KeyDecoder::restoreIntroducer(std::deque<Key>& keys) const {
   if (state_ != State::kControlSequence && state_ != State::kKeypadSequence) return;
   if (!parameters_.empty()) return;
-  keys.push_back(Key::ordinary(keys::kEscape));
-  keys.push_back(Key::ordinary(state_ == State::kControlSequence ? '[' : 'O'));
+  const char introducer = state_ == State::kControlSequence ? '[' : 'O';
+  if (inPaste_) {
+    keys.push_back(Key::ordinary(keys::kEscape));
+    keys.push_back(Key::ordinary(static_cast<std::uint8_t>(introducer)));
+  } else {
+    keys.push_back(Key::withScan(altScanOf(static_cast<std::uint8_t>(introducer))));
+  }
+}
+
+void KeyDecoder::feedAfterAlt(int input, std::deque<Key>& keys) {
+  if (input > 0xFF) {
+    continuationBytes_ = 0;
+    push(keys, withModifiers(keyForLibraryCode(input), HeldModifiers{false, true, false}));
+    return;
+  }
+  auto byte = static_cast<std::uint8_t>(input);
+  if (byte >= 0x80) {
+    // Alt with a character beyond ASCII: one key, without a code of its own.
+    continuationBytes_ = 0;
+    altPending_ = true;
+    feedUtf8(byte, keys);
+    if (continuationBytes_ == 0) altPending_ = false;
+    return;
+  }
+  if (byte != 0) keys.push_back(Key::withScan(altScanOf(byte)));
 }
 
 void KeyDecoder::feedGround(int input, std::deque<Key>& keys) {
   if (input > 0xFF) {
     continuationBytes_ = 0;
+    altPending_ = false;
     push(keys, keyForLibraryCode(input));
     return;
   }
@@ -220,6 +318,7 @@ void KeyDecoder::feedGround(int input, std::deque<Key>& keys) {
       return;
     }
     continuationBytes_ = 0;  // a broken character is dropped
+    altPending_ = false;
   }
   if (byte < 0x80) {
     switch (byte) {
@@ -250,7 +349,12 @@ void KeyDecoder::feedUtf8(std::uint8_t byte, std::deque<Key>& keys) {
     if (--continuationBytes_ == 0) {
       // Only characters outside ASCII come here; ASCII never takes two bytes.
       std::optional<std::uint8_t> code = unicodeToCp437(pending_);
-      if (code && *code >= 0x80) keys.push_back(Key::ordinary(*code));
+      if (altPending_) {
+        altPending_ = false;
+        keys.push_back(Key::withScan(0));
+      } else if (code && *code >= 0x80) {
+        keys.push_back(Key::ordinary(*code));
+      }
     }
     return;
   }
@@ -276,8 +380,8 @@ void KeyDecoder::feedUtf8(std::uint8_t byte, std::deque<Key>& keys) {
 }
 
 void KeyDecoder::finishControlSequence(std::uint8_t final, std::deque<Key>& keys) {
-  // Only plain numbers separated by ';' name keys; a modifier other than
-  // 1 (none) makes a key the program does not know.
+  // Only plain numbers separated by ';' name keys: the key's number, then
+  // the modifiers held with it.
   int numbers[2] = {0, 1};
   int index = 0;
   bool seenDigit[2] = {false, false};
@@ -293,21 +397,39 @@ void KeyDecoder::finishControlSequence(std::uint8_t final, std::deque<Key>& keys
       return;
     }
   }
-  if (numbers[1] != 1) return;
+  HeldModifiers held;
+  if (!modifiersOfParameter(numbers[1], held)) return;
   if (final == '~') {
-    push(keys, keyForTildeNumber(numbers[0]));
+    if (index == 0 && (numbers[0] == kPasteStart || numbers[0] == kPasteEnd)) {
+      inPaste_ = numbers[0] == kPasteStart;
+      return;
+    }
+    push(keys, withModifiers(keyForTildeNumber(numbers[0]), held));
   } else if (numbers[0] <= 1) {
-    push(keys, keyForCursorFinal(final));
+    std::optional<Key> key = keyForCursorFinal(final);
+    // F1 to F4 come in this form only with modifiers.
+    if (!key && index == 1) key = keyForFunctionFinal(final);
+    push(keys, withModifiers(key, held));
   }
 }
 
 void KeyDecoder::finishKeypadSequence(std::uint8_t final, std::deque<Key>& keys) {
-  if (!parameters_.empty() && parameters_ != "1") return;
+  // No parameters, or the modifiers alone, or 1 and the modifiers.
+  HeldModifiers held;
+  if (!parameters_.empty()) {
+    std::string_view modifiers = parameters_;
+    if (modifiers.starts_with("1;")) modifiers.remove_prefix(2);
+    if (modifiers.empty() || modifiers.size() > 2 ||
+        modifiers.find_first_not_of("0123456789") != std::string_view::npos ||
+        !modifiersOfParameter(std::stoi(std::string(modifiers)), held)) {
+      return;
+    }
+  }
   std::optional<Key> key = keyForKeypadFinal(final);
   if (key) {
-    keys.push_back(*key);
+    push(keys, withModifiers(key, held));
   } else if (parameters_.empty()) {
-    // Esc, then a word beginning with O typed quickly ("OLIVETTI").
+    // Alt+O, then a word typed quickly ("OLIVETTI").
     restoreIntroducer(keys);
     keys.push_back(Key::ordinary(final));
   }

@@ -8,6 +8,11 @@
 #include "console/KeyDecoder.h"
 
 namespace morfeta {
+
+void PrintTo(const Key& key, std::ostream* out) {
+  *out << "{" << int{key.code} << " " << int{key.scan} << (key.pasted ? " pasted}" : "}");
+}
+
 namespace {
 
 // Input as the terminal library hands it over: bytes, then library codes.
@@ -32,6 +37,10 @@ std::vector<int> unitsOf(const Input& input) {
 }
 
 Key ch(int code) { return Key::ordinary(static_cast<std::uint8_t>(code)); }
+Key pasted(Key key) {
+  key.pasted = true;
+  return key;
+}
 Key ext(int scan) { return Key::withScan(static_cast<std::uint8_t>(scan)); }
 
 struct Case {
@@ -55,7 +64,18 @@ const Case kCases[] = {
     {"enter in every form", {"\r\n", {KEY_ENTER}}, {ch(13), ch(13), ch(13)}},
     {"control keys keep their codes", {"\x03\x09\x01"}, {ch(3), ch(9), ch(1)}},
     {"a lone escape", {"\x1B"}, {ch(27)}},
-    {"escape then a letter", {"\x1Bx"}, {ch(27), ch('x')}},
+    {"escape then a key at once is alt with it", {"\x1Bx"}, {ext(45)}},
+    {"alt with letters in either case, digits and signs",
+     {"\x1Bs\x1BS\x1Bn\x1Bq\x1Bm\x1B"
+      "1\x1B"
+      "9\x1B"
+      "0\x1B-\x1B=\x1B!\x1B/\x1B\\\x1B`\x1B "},
+     {ext(31), ext(31), ext(49), ext(16), ext(50), ext(120), ext(128), ext(129), ext(130), ext(131),
+      ext(120), ext(53), ext(43), ext(41), ext(57)}},
+    {"alt with enter, backspace, tab and a control letter",
+     {"\x1B\r\x1B\x7F\x1B\t\x1B\x01"},
+     {ext(28), ext(14), ext(165), ext(30)}},
+    {"alt with an accented letter is one key without a code", {"\x1B\xC3\xA0x"}, {ext(0), ch('x')}},
     {"two escapes", {"\x1B\x1B"}, {ch(27), ch(27)}},
     {"nul is no key", {std::string("a\0b", 3)}, {ch('a'), ch('b')}},
     {"library cursor and editing keys",
@@ -69,7 +89,23 @@ const Case kCases[] = {
     {"library keypad corners are digits",
      {"", {KEY_A1, KEY_A3, KEY_B2, KEY_C1, KEY_C3}},
      {ch('7'), ch('9'), ch('5'), ch('1'), ch('3')}},
-    {"unknown library codes are dropped", {"", {KEY_MOUSE, KEY_SLEFT, KEY_MAX + 5}}, {}},
+    {"unknown library codes are dropped", {"", {KEY_MOUSE, KEY_MAX + 5}}, {}},
+    {"library keys held with modifiers",
+     {"",
+      {KEY_SRIGHT, KEY_SLEFT, KEY_SR, KEY_SF, KEY_SHOME, KEY_SEND, KEY_SPREVIOUS, KEY_SNEXT,
+       KEY_SIC, KEY_SDC, KEY_F(13), KEY_F(24), KEY_F(29), KEY_F(37), KEY_F(49), KEY_F(60),
+       KEY_F(63)}},
+     {ext(77), ext(75), ext(72), ext(80), ext(71), ext(79), ext(73), ext(81), ext(82), ext(83),
+      ext(84), ext(136), ext(98), ext(94), ext(104), ext(140), ext(106)}},
+    {"cursor keys held with ctrl, shift or alt",
+     {"\x1B[1;5C\x1B[1;2C\x1B[1;3C\x1B[1;6D\x1B[1;5H\x1B[1;3F\x1B[1;7A\x1B[1;9B\x1B[1;4D"},
+     {ext(116), ext(77), ext(157), ext(115), ext(119), ext(159), ext(152), ext(160), ext(155)}},
+    {"editing and function keys held with modifiers",
+     {"\x1B[5;5~\x1B[6;3~\x1B[3;5~\x1B[2;2~\x1B[2;3~\x1B[15;2~\x1B[24;5~\x1B[17;3~\x1B[23;2~"},
+     {ext(132), ext(161), ext(147), ext(82), ext(162), ext(88), ext(138), ext(109), ext(135)}},
+    {"F1 to F4 held with modifiers in both forms",
+     {"\x1B[1;2P\x1B[1;5S\x1BO3Q\x1BO1;5R"},
+     {ext(84), ext(97), ext(105), ext(96)}},
     {"cursor sequences in both forms",
      {"\x1B[A\x1B[B\x1B[C\x1B[D\x1BOA\x1BOB\x1B[H\x1B[F\x1BOH\x1BOF"},
      {ext(72), ext(80), ext(77), ext(75), ext(72), ext(80), ext(71), ext(79), ext(71), ext(79)}},
@@ -83,22 +119,22 @@ const Case kCases[] = {
      {"\x1BOp\x1BOq\x1BOr\x1BOw\x1BOy\x1BOM\x1BOk\x1BOm\x1BOj\x1BOo\x1BOn"},
      {ch('0'), ch('1'), ch('2'), ch('7'), ch('9'), ch(13), ch('+'), ch('-'), ch('*'), ch('/'),
       ch('.')}},
-    {"modified and unknown sequences are dropped whole",
-     {"\x1B[1;5A"
+    {"unknown sequences and modifiers are dropped whole",
+     {"\x1B[1;99A"
       "a\x1B[?1;2c"
-      "b\x1B[200~"
+      "b\x1B[1;0C"
       "c\x1B[99~"
-      "d\x1BO5P"
+      "d\x1BO555P"
       "e\x1B[Z"},
      {ch('a'), ch('b'), ch('c'), ch('d'), ch('e')}},
     {"a sequence broken by a control byte gives way to it", {"\x1B[1\r"}, {ch(13)}},
-    {"escape then a word beginning with O",
+    {"alt with O, then a word typed quickly",
      {"\x1BOLIVE"},
-     {ch(27), ch('O'), ch('L'), ch('I'), ch('V'), ch('E')}},
-    {"escape then a bracket or an O and no more", {"\x1B["}, {ch(27), ch('[')}},
-    {"escape then O at the end", {"\x1BO"}, {ch(27), ch('O')}},
-    {"escape, O, blank", {"\x1BO a"}, {ch(27), ch('O'), ch(' '), ch('a')}},
-    {"escape, bracket, accented letter", {"\x1B[\xC3\xA0"}, {ch(27), ch('['), ch(133)}},
+     {ext(24), ch('L'), ch('I'), ch('V'), ch('E')}},
+    {"alt with a bracket and no more", {"\x1B["}, {ext(26)}},
+    {"alt with O at the end", {"\x1BO"}, {ext(24)}},
+    {"alt with O, blank", {"\x1BO a"}, {ext(24), ch(' '), ch('a')}},
+    {"alt with a bracket, accented letter", {"\x1B[\xC3\xA0"}, {ext(26), ch(133)}},
     {"an unfinished sequence at the end is dropped", {"\x1B[12;"}, {}},
     {"an overlong parameter list matches nothing",
      {"\x1B[" + std::string(40, '1') + "~x"},
@@ -118,7 +154,9 @@ const Case kCases[] = {
       "b"},
      {ch('a'), ch('b')}},
     {"a character cut short by a library key", {"\xC3", {KEY_UP}}, {ext(72)}},
-    {"escape before a library key", {"\x1B", {KEY_DOWN}}, {ch(27), ext(80)}},
+    {"escape before a library key is alt with it",
+     {"\x1B", {KEY_DOWN, KEY_F(2)}},
+     {ext(160), ext(60)}},
 };
 
 TEST(KeyDecoder, DecodesTerminalInputIntoKeys) {
@@ -184,6 +222,37 @@ TEST(KeyDecoder, APasteArrivesWholeAndInOrder) {
     }
   }
   EXPECT_EQ(decode(unitsOf({text})), expected);
+}
+
+TEST(KeyDecoder, KeysBetweenThePasteBracketsArePasted) {
+  EXPECT_EQ(decode(unitsOf({"a\x1B[200~bS\r\x1Bx\x1B[201~c\x1B"
+                            "c"})),
+            (std::vector<Key>{ch('a'), pasted(ch('b')), pasted(ch('S')), pasted(ch(13)),
+                              pasted(ch(27)), pasted(ch('x')), ch('c'), ext(46)}));
+}
+
+TEST(KeyDecoder, APasteGoesOnOverPiecesOfInput) {
+  KeyDecoder decoder;
+  std::deque<Key> keys;
+  for (std::string piece : {"\x1B[200~ab\x1B", "[20", "1~c"}) {
+    for (char c : piece) decoder.feed(static_cast<unsigned char>(c), keys);
+    decoder.endOfInput(keys);
+  }
+  EXPECT_FALSE(decoder.inPaste());
+  EXPECT_EQ(std::vector<Key>(keys.begin(), keys.end()),
+            (std::vector<Key>{pasted(ch('a')), pasted(ch('b')), ch('c')}));
+}
+
+TEST(KeyDecoder, APasteWithoutItsEndIsEndedByTheReader) {
+  KeyDecoder decoder;
+  std::deque<Key> keys;
+  for (char c : std::string("\x1B[200~a\x1B[")) decoder.feed(static_cast<unsigned char>(c), keys);
+  decoder.endOfInput(keys);
+  EXPECT_TRUE(decoder.inPaste());
+  decoder.endPaste(keys);
+  decoder.feed('b', keys);
+  EXPECT_EQ(std::vector<Key>(keys.begin(), keys.end()),
+            (std::vector<Key>{pasted(ch('a')), pasted(ch(27)), pasted(ch('[')), ch('b')}));
 }
 
 }  // namespace
