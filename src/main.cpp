@@ -50,6 +50,10 @@ int runFullScreen(const std::filesystem::path& directory) {
     printLines(stdout, end.goodbye);
     printLines(stderr, end.report);
     return end.status;
+  } catch (const morfeta::TerminalUnusable& unusable) {
+    std::fprintf(stderr, "morfeta: %s\n", unusable.what());
+    if (!unusable.hint().empty()) std::fprintf(stderr, "morfeta: %s\n", unusable.hint().c_str());
+    return morfeta::kFailureStatus;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "morfeta: %s\n", error.what());
     return morfeta::kFailureStatus;

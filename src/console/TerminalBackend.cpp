@@ -24,6 +24,7 @@
 
 #include "base/Cp437.h"
 #include "console/KeyDecoder.h"
+#include "console/TerminalDescription.h"
 #include "console/TerminalPalette.h"
 
 namespace morfeta {
@@ -57,17 +58,42 @@ constexpr int kWaitTimeoutMilliseconds = 500;
 // Readable but nothing read this many times in a row: the terminal is gone.
 constexpr int kEmptyReadsForClosed = 3;
 
-constexpr std::array<int, 4> kHandledSignals = {SIGHUP, SIGTERM, SIGINT, SIGWINCH};
+// A paste whose closing bracket has not come after this long is over.
+constexpr auto kPasteSilence = std::chrono::milliseconds(1000);
+
+// The terminal's own keys, whatever its settings: none reaches a dialogue.
+constexpr std::uint8_t kInterruptKey = 3;  // Ctrl+C
+constexpr std::uint8_t kRedrawKey = 12;    // Ctrl+L
+constexpr std::uint8_t kSuspendKey = 26;   // Ctrl+Z
+
+// Pasted text comes between brackets, so that it answers no question.
+constexpr const char* kPasteBracketsOn = "\033[?2004h";
+constexpr const char* kPasteBracketsOff = "\033[?2004l";
+
+constexpr std::array<int, 6> kHandledSignals = {SIGHUP,   SIGTERM, SIGINT,
+                                                SIGWINCH, SIGTSTP, SIGCONT};
 
 // Written by the signal handler; read by the keyboard reads.
 volatile std::sig_atomic_t interruptSignal = 0;
 volatile std::sig_atomic_t resizePending = 0;
+volatile std::sig_atomic_t suspendPending = 0;
+volatile std::sig_atomic_t redrawPending = 0;
 int wakePipe[2] = {-1, -1};
+
+// Signals that leave the program running.
+bool endsNothing(int signal) {
+  return signal == SIGWINCH || signal == SIGTSTP || signal == SIGCONT;
+}
 
 void onSignal(int signal) {
   int savedErrno = errno;
   if (signal == SIGWINCH) {
     resizePending = 1;
+  } else if (signal == SIGTSTP) {
+    suspendPending = 1;
+  } else if (signal == SIGCONT) {
+    // Continued after a stop that was not ours: the screen may be spoilt.
+    redrawPending = 1;
   } else if (interruptSignal == 0) {
     interruptSignal = signal;
   }
@@ -96,6 +122,20 @@ void chooseUtf8Locale() {
   if (!localeIsUtf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+// Colours off on request, by the common convention: NO_COLOR set and not empty.
+bool coloursRefused() {
+  const char* request = std::getenv("NO_COLOR");
+  return request != nullptr && *request != '\0';
+}
+
+// What would mend a terminal that cannot show the screen: an entry for it
+// in the terminal database, when it has none.
+std::string hintForUnusable(const char* type, bool described) {
+  if (described || type == nullptr || *type == '\0') return {};
+  return std::string("nessuna descrizione terminfo per \"") + type +
+         "\": la fornisce il pacchetto ncurses-term, oppure avviare con TERM=xterm-256color";
+}
+
 }  // namespace
 
 struct TerminalBackend::State {
@@ -106,6 +146,7 @@ struct TerminalBackend::State {
   std::deque<Key> keys;
   int emptyReads = 0;
   bool terminalReadable = false;
+  SteadyClock::time_point lastInput{};
 
   // What the terminal shows, to send only what changed.
   std::array<Cell, TextScreen::kRows * TextScreen::kColumns> drawn{};
@@ -126,6 +167,12 @@ struct TerminalBackend::State {
 
   void enter();
   void leave();
+  void setUpKeyboardMode() const;
+  // Stops the program as the suspend key asked, the terminal restored
+  // meanwhile; the screen is drawn whole when it continues.
+  void suspend();
+  void redrawWhole();
+  void takeSignalRequests();
   void installSignalHandlers();
   void restoreSignalHandlers();
   void setUpColours();
@@ -209,8 +256,9 @@ void onCrash(int signal, siginfo_t* info, void* context) {
 // What ending the full screen sends, kept ready for the crash handler.
 void prepareCrashRestore() {
   leaveSequenceLength = 0;
-  for (const char* capability : {"rmcup", "cnorm", "sgr0"}) {
-    const char* text = ::tigetstr(capability);
+  for (const char* capability : {"rmcup", "cnorm", "sgr0", "paste"}) {
+    const char* text =
+        std::strcmp(capability, "paste") == 0 ? kPasteBracketsOff : ::tigetstr(capability);
     if (text == nullptr || text == reinterpret_cast<char*>(-1)) continue;
     std::size_t length = std::strlen(text);
     if (leaveSequenceLength + length > leaveSequence.size()) break;
@@ -250,10 +298,14 @@ void TerminalBackend::State::enter() {
   // to us (it would otherwise end the program on SIGINT and SIGTERM).
   installSignalHandlers();
   bool haveOriginalMode = ::tcgetattr(STDIN_FILENO, &originalMode) == 0;
+  // Keys held with modifiers are decoded here from their sequences, the
+  // same for every terminal, so the library keeps to the standard keys.
+  ::use_extended_names(FALSE);
   terminal = ::newterm(nullptr, stdout, stdin);
   // A terminal that cannot place its cursor cannot show a screen.
   const char* cursorAddress = terminal != nullptr ? ::tigetstr("cup") : nullptr;
   if (cursorAddress == nullptr || cursorAddress == reinterpret_cast<char*>(-1)) {
+    const bool described = terminal != nullptr || terminalIsDescribed(std::getenv("TERM"));
     if (terminal != nullptr) {
       ::endwin();
       ::delscreen(terminal);
@@ -264,8 +316,9 @@ void TerminalBackend::State::enter() {
     ::close(wakePipe[1]);
     wakePipe[0] = wakePipe[1] = -1;
     const char* type = std::getenv("TERM");
-    throw std::runtime_error(std::string("terminale non utilizzabile: ") +
-                             (type != nullptr && *type != '\0' ? type : "TERM non impostato"));
+    throw TerminalUnusable(std::string("terminale non utilizzabile: ") +
+                               (type != nullptr && *type != '\0' ? type : "TERM non impostato"),
+                           hintForUnusable(type, described));
   }
   active = true;
   activeTerminal = this;
@@ -274,7 +327,7 @@ void TerminalBackend::State::enter() {
   prepareCrashRestore();
   restoreOnCrash = haveOriginalMode ? 1 : 0;
 
-  ::raw();  // Ctrl+C is a key like any other
+  setUpKeyboardMode();
   ::noecho();
   ::nonl();
   ::intrflush(stdscr, FALSE);
@@ -284,10 +337,65 @@ void TerminalBackend::State::enter() {
   ::set_escdelay(kEscapeDelayMilliseconds);
   // Every dialogue draws its own cursor mark or highlight.
   ::curs_set(0);
+  ::putp(kPasteBracketsOn);
   setUpColours();
 }
 
+// Every key reaches the program, flow control (Ctrl+S, Ctrl+Q) included,
+// except the terminal's interrupt and suspend keys, which keep their
+// signals. The quit key stays an ordinary key, as before: it would end the
+// program with a core dump and the terminal left in full-screen mode.
+void TerminalBackend::State::setUpKeyboardMode() const {
+  ::raw();
+  struct termios mode {};
+  if (::tcgetattr(STDIN_FILENO, &mode) != 0) return;
+  mode.c_lflag |= ISIG;
+  mode.c_cc[VQUIT] = _POSIX_VDISABLE;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+  ::def_prog_mode();
+}
+
+void TerminalBackend::State::suspend() {
+  suspendPending = 0;
+  ::putp(kPasteBracketsOff);
+  ::curs_set(1);
+  ::endwin();
+  restoreOnCrash = 0;
+  // The stop itself is the default one, so that the shell sees its job
+  // stopped; where no shell could continue it (an orphaned process group)
+  // the system ignores it and the program goes on.
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  ::sigemptyset(&standard.sa_mask);
+  struct sigaction ours {};
+  ::sigaction(SIGTSTP, &standard, &ours);
+  ::raise(SIGTSTP);
+  ::sigaction(SIGTSTP, &ours, nullptr);
+  restoreOnCrash = 1;
+  ::reset_prog_mode();
+  ::putp(kPasteBracketsOn);
+  // The window may have changed while stopped.
+  resizePending = 1;
+  redrawWhole();
+}
+
+void TerminalBackend::State::redrawWhole() {
+  redrawPending = 0;
+  ::clearok(curscr, TRUE);
+  drawnCursorVisible = !drawnCursorVisible;  // set again with the redraw
+  redrawAll = true;
+}
+
+void TerminalBackend::State::takeSignalRequests() {
+  if (suspendPending != 0) suspend();
+  if (redrawPending != 0) redrawWhole();
+}
+
 void TerminalBackend::State::setUpColours() {
+  if (coloursRefused()) {
+    depth = ColourDepth::kNone;
+    return;
+  }
   if (::has_colors()) ::start_color();
   depth = chooseColourDepth(::has_colors(), COLORS, COLOR_PAIRS);
   for (const ColourPair& pair : colourPairs(depth)) {
@@ -300,6 +408,7 @@ void TerminalBackend::State::leave() {
   active = false;
   if (activeTerminal == this) activeTerminal = nullptr;
   restoreOnCrash = 0;
+  ::putp(kPasteBracketsOff);
   ::curs_set(1);
   ::endwin();
   restoreSignalHandlers();
@@ -321,7 +430,7 @@ void TerminalBackend::State::installSignalHandlers() {
 
 void TerminalBackend::State::restoreSignalHandlers() {
   for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
-    if (interruptSignal != 0 && kHandledSignals[i] != SIGWINCH) {
+    if (interruptSignal != 0 && !endsNothing(kHandledSignals[i])) {
       // Already asked to end: a second hang-up (the terminal's session
       // ending goes on sending them) must not cut the orderly end short.
       ::signal(kHandledSignals[i], SIG_IGN);
@@ -360,10 +469,19 @@ int TerminalBackend::State::readTerminal() {
     }
     decoder.feed(input, incoming);
   }
-  if (!tooSmall()) {
-    for (const Key& key : incoming) {
-      if (keys.size() < kMaxBufferedKeys) keys.push_back(key);
+  if (units > 0) {
+    lastInput = lastRead;
+  } else if (decoder.inPaste() && lastRead - lastInput >= kPasteSilence) {
+    decoder.endPaste(incoming);
+  }
+  for (const Key& key : incoming) {
+    if (!key.extended() && key.scan == 0) {
+      // The terminal's own keys, when they come as bytes (the terminal
+      // maps its signals to other keys, or they were pasted).
+      if (key.code == kRedrawKey) redrawWhole();
+      if (key.code == kRedrawKey || key.code == kInterruptKey || key.code == kSuspendKey) continue;
     }
+    if (!tooSmall() && keys.size() < kMaxBufferedKeys) keys.push_back(key);
   }
   return units;
 }
@@ -503,6 +621,7 @@ Key TerminalBackend::waitKey(const TextScreen& screen) {
   state.restartPollCount();
   for (;;) {
     state.throwIfInterrupted();
+    state.takeSignalRequests();
     // Read before a pending resize is taken in: keys typed into a window
     // too small are dropped even when the window grew right after.
     if (state.keys.empty() || state.tooSmall()) state.readAfterWait();
@@ -536,6 +655,7 @@ std::optional<Key> TerminalBackend::pollKey(const TextScreen& screen) {
   State& state = *state_;
   if (!state.active) throw ProgramInterrupted(SIGHUP);
   state.throwIfInterrupted();
+  state.takeSignalRequests();
   if (state.clockReadDue()) {
     const SteadyClock::time_point now = state.lastClockRead;
     if (state.keys.empty() && now - state.lastRead >= kReadInterval) {

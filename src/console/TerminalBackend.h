@@ -1,6 +1,9 @@
 #pragma once
 #include <exception>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "console/ConsoleBackend.h"
 
@@ -18,8 +21,23 @@ class ProgramInterrupted : public std::exception {
   int signal_;
 };
 
+// Thrown when the terminal cannot show the screen; the hint, when there is
+// one, tells the user what would mend it.
+class TerminalUnusable : public std::runtime_error {
+ public:
+  TerminalUnusable(const std::string& reason, std::string hint)
+      : std::runtime_error(reason), hint_(std::move(hint)) {}
+  const std::string& hint() const { return hint_; }
+
+ private:
+  std::string hint_;
+};
+
 // The real terminal, through ncursesw. Construction enters the full-screen
-// mode; leave() (or destruction) restores the terminal.
+// mode; leave() (or destruction) restores the terminal. The terminal's
+// own keys keep their meaning: its interrupt key (Ctrl+C) ends the program
+// as SIGINT does, its suspend key (Ctrl+Z) stops it until it is continued,
+// and Ctrl+L draws the screen anew; none of them reaches a dialogue.
 class TerminalBackend final : public ConsoleBackend {
  public:
   TerminalBackend();
