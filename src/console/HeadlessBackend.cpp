@@ -7,6 +7,15 @@ HeadlessBackend& HeadlessBackend::type(std::string_view bytes) {
   return *this;
 }
 
+HeadlessBackend& HeadlessBackend::paste(std::string_view bytes) {
+  for (char c : bytes) {
+    Key pasted = Key::ordinary(static_cast<std::uint8_t>(c));
+    pasted.pasted = true;
+    script_.push_back(Step{pasted, 0});
+  }
+  return *this;
+}
+
 HeadlessBackend& HeadlessBackend::key(Key key) {
   script_.push_back(Step{key, 0});
   return *this;

@@ -24,6 +24,8 @@ class HeadlessBackend final : public ConsoleBackend {
   // Ordinary keys, one per byte (code page 437).
   HeadlessBackend& type(std::string_view bytes);
   HeadlessBackend& key(Key key);
+  // Ordinary keys as a terminal delivers a paste of `bytes`.
+  HeadlessBackend& paste(std::string_view bytes);
   HeadlessBackend& extended(std::uint8_t scan) { return key(Key::withScan(scan)); }
   HeadlessBackend& enter() { return key(Key::ordinary(keys::kEnter)); }
   HeadlessBackend& escape() { return key(Key::ordinary(keys::kEscape)); }

@@ -113,20 +113,19 @@ TEST(Terminal, DeliversTheProgramsKeyCodes) {
   ASSERT_TRUE(term.waitFor("SONDA")) << term.dump();
   term.type("a\u00E0\u00F9");
   for (const char* key :
-       {"Up", "Down", "Left", "Right",  "Home",  "End", "PPage", "NPage", "IC",  "DC",
-        "F1", "F10",  "F12",  "BSpace", "Enter", "Tab", "KP7",   "KP1",   "Escape"}) {
+       {"Up", "Down", "Left", "Right", "Home", "End", "PPage", "NPage", "IC", "DC", "F1", "F10",
+        "F12", "BSpace", "Enter", "Tab", "KP7", "KP1", "Escape"}) {
     term.press(key);
   }
   // Esc is told from a key's own sequence by a pause only: let it pass.
   ASSERT_TRUE(term.waitFor("ultimo 27 0")) << term.dump();
   term.type("Q");
   ASSERT_EQ(term.waitForExit(), 0) << term.dump();
-  EXPECT_EQ(
-      receivedKeys(scratch),
-      keyLines({{'a', 0}, {133, 0}, {151, 0}, {0, 72}, {0, 80},  {0, 75},  {0, 77}, {0, 71},
-                {0, 79},  {0, 73},  {0, 81},  {0, 82}, {0, 83},  {0, 59},  {0, 68}, {0, 134},
-                {8, 0},   {13, 0},  {9, 0},   {'7', 0}, {'1', 0}, {27, 0}, {'Q', 0}}) +
-          "fine\n");
+  EXPECT_EQ(receivedKeys(scratch),
+            keyLines({{'a', 0}, {133, 0}, {151, 0}, {0, 72},  {0, 80},  {0, 75}, {0, 77}, {0, 71},
+                      {0, 79},  {0, 73},  {0, 81},  {0, 82},  {0, 83},  {0, 59}, {0, 68}, {0, 134},
+                      {8, 0},   {13, 0},  {9, 0},   {'7', 0}, {'1', 0}, {27, 0}, {'Q', 0}}) +
+                "fine\n");
 }
 
 TEST(Terminal, KeysHeldWithAltCtrlOrShiftArriveAsOneExtendedKey) {
@@ -134,33 +133,32 @@ TEST(Terminal, KeysHeldWithAltCtrlOrShiftArriveAsOneExtendedKey) {
     ScratchDirectory scratch;
     Tmux term(scratch.path(), probe(mode));
     ASSERT_TRUE(term.waitFor("SONDA")) << term.dump();
-    for (const char* key : {"M-s", "M-N", "M-x", "M-1", "M-Enter", "C-Right", "C-Left", "S-Up",
-                            "M-Down", "C-Home", "C-PPage", "C-DC", "M-IC", "S-F1", "C-F5", "M-F12",
-                            "C-S-Right"}) {
+    for (const char* key :
+         {"M-s", "M-N", "M-x", "M-1", "M-Enter", "C-Right", "C-Left", "S-Up", "M-Down", "C-Home",
+          "C-PPage", "C-DC", "M-IC", "S-F1", "C-F5", "M-F12", "C-S-Right"}) {
       term.press(key);
     }
     term.type("Q");
     ASSERT_EQ(term.waitForExit(), 0) << mode << term.dump();
-    EXPECT_EQ(receivedKeys(scratch),
-              keyLines({{0, 31},
-                        {0, 49},
-                        {0, 45},
-                        {0, 120},
-                        {0, 28},
-                        {0, 116},
-                        {0, 115},
-                        {0, 72},
-                        {0, 160},
-                        {0, 119},
-                        {0, 132},
-                        {0, 147},
-                        {0, 162},
-                        {0, 84},
-                        {0, 98},
-                        {0, 140},
-                        {0, 116},
-                        {'Q', 0}}) +
-                  "fine\n")
+    EXPECT_EQ(receivedKeys(scratch), keyLines({{0, 31},
+                                               {0, 49},
+                                               {0, 45},
+                                               {0, 120},
+                                               {0, 28},
+                                               {0, 116},
+                                               {0, 115},
+                                               {0, 72},
+                                               {0, 160},
+                                               {0, 119},
+                                               {0, 132},
+                                               {0, 147},
+                                               {0, 162},
+                                               {0, 84},
+                                               {0, 98},
+                                               {0, 140},
+                                               {0, 116},
+                                               {'Q', 0}}) +
+                                         "fine\n")
         << mode;
   }
 }

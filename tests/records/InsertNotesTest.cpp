@@ -119,6 +119,24 @@ TEST_F(InsertNotesTest, RefusedNotesWriteNothingAndTheSameNumberIsOfferedAgain) 
   EXPECT_EQ(descriptorFile(), descriptorBytes(3));
 }
 
+TEST_F(InsertNotesTest, APastedListFillsTheFieldWithItsFirstLineAndAnswersNothing) {
+  makeArchive({});
+  // The S of "Secondo" and the n of "nuovo" must not answer "Confermi ?".
+  keys.paste("Primo\rSecondo\rTerzo nuovo\r");
+  keys.type("n").type("altro").enter().type("s").enter();
+
+  InsertNotes(session);
+
+  // Waits: 6 for "Primo" and its Enter, the typed n, then the next note.
+  const TextScreen& question = keys.waits().at(6);
+  EXPECT_EQ(columns(question, 7, 6, 80), " Primo" + std::string(67, ' ') + "  ");
+  EXPECT_EQ(columns(question, 9, 29, 42), "Confermi ?    ");
+  EXPECT_EQ(columns(question, 13, 1, 5), std::string(5, ' '));
+  EXPECT_EQ(offeredNumbers(), (std::vector<std::string>{"0001 ", "0001 ", "0002 "}));
+  EXPECT_EQ(recordBytes(), storedRecord("ALTRO"));
+  EXPECT_EQ(descriptorFile(), descriptorBytes(1));
+}
+
 TEST_F(InsertNotesTest, EscapeAtTheConfirmationEchoesNo) {
   makeArchive({});
   keys.type("x").enter().escape().enter();

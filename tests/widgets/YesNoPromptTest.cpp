@@ -73,6 +73,19 @@ TEST_F(YesNoPromptTest, StrictPromptTakesOnlySAndN) {
   EXPECT_EQ(screen.rowText(5).substr(53, 3), "SI ");
 }
 
+TEST_F(YesNoPromptTest, PastedKeysAnswerNoQuestion) {
+  keys.paste("Sn\x1BSN\r").type("n");
+  ask({}, "Confermi ? ");
+  EXPECT_EQ(YesNoPrompt(console, session.answer), YesNoAnswer::No);
+  EXPECT_TRUE(keys.exhausted());
+
+  keys.paste("SN").type("s");
+  ask({}, "Creo un nuovo archivio ? ");
+  StrictYesNoPrompt(console, session.answer);
+  EXPECT_TRUE(keys.exhausted());
+  EXPECT_EQ(session.answer.text, "S");
+}
+
 TEST_F(YesNoPromptTest, EchoIsBrightAndTheQuestionColourComesBack) {
   keys.type("s");
   screen.setColours(14, 1);
