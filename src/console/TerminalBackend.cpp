@@ -80,6 +80,17 @@ volatile std::sig_atomic_t suspendPending = 0;
 volatile std::sig_atomic_t redrawPending = 0;
 int wakePipe[2] = {-1, -1};
 
+// Straight to the terminal, past the library's buffered output: only at
+// moments when the library has nothing left to send.
+void sendToTerminal(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
 // Signals that leave the program running.
 bool endsNothing(int signal) {
   return signal == SIGWINCH || signal == SIGTSTP || signal == SIGCONT;
@@ -128,13 +139,9 @@ bool coloursRefused() {
   return request != nullptr && *request != '\0';
 }
 
-// What would mend a terminal that cannot show the screen: an entry for it
-// in the terminal database, when it has none.
-std::string hintForUnusable(const char* type, bool described) {
-  if (described || type == nullptr || *type == '\0') return {};
-  return std::string("nessuna descrizione terminfo per \"") + type +
-         "\": la fornisce il pacchetto ncurses-term, oppure avviare con TERM=xterm-256color";
-}
+// What mends a terminal type that the terminal database does not know.
+constexpr const char* kMissingDescriptionHint =
+    "manca in terminfo: installare ncurses-term o usare TERM=xterm-256color";
 
 }  // namespace
 
@@ -305,7 +312,9 @@ void TerminalBackend::State::enter() {
   // A terminal that cannot place its cursor cannot show a screen.
   const char* cursorAddress = terminal != nullptr ? ::tigetstr("cup") : nullptr;
   if (cursorAddress == nullptr || cursorAddress == reinterpret_cast<char*>(-1)) {
-    const bool described = terminal != nullptr || terminalIsDescribed(std::getenv("TERM"));
+    const char* type = std::getenv("TERM");
+    const bool named = type != nullptr && *type != '\0';
+    const bool unknown = terminal == nullptr && named && !terminalIsDescribed(type);
     if (terminal != nullptr) {
       ::endwin();
       ::delscreen(terminal);
@@ -315,10 +324,9 @@ void TerminalBackend::State::enter() {
     ::close(wakePipe[0]);
     ::close(wakePipe[1]);
     wakePipe[0] = wakePipe[1] = -1;
-    const char* type = std::getenv("TERM");
-    throw TerminalUnusable(std::string("terminale non utilizzabile: ") +
-                               (type != nullptr && *type != '\0' ? type : "TERM non impostato"),
-                           hintForUnusable(type, described));
+    throw TerminalUnusable(
+        std::string("terminale non utilizzabile: ") + (named ? type : "TERM non impostato"),
+        unknown ? kMissingDescriptionHint : "");
   }
   active = true;
   activeTerminal = this;
@@ -337,8 +345,8 @@ void TerminalBackend::State::enter() {
   ::set_escdelay(kEscapeDelayMilliseconds);
   // Every dialogue draws its own cursor mark or highlight.
   ::curs_set(0);
-  ::putp(kPasteBracketsOn);
   setUpColours();
+  sendToTerminal(kPasteBracketsOn);  // nothing drawn yet
 }
 
 // Every key reaches the program, flow control (Ctrl+S, Ctrl+Q) included,
@@ -357,9 +365,9 @@ void TerminalBackend::State::setUpKeyboardMode() const {
 
 void TerminalBackend::State::suspend() {
   suspendPending = 0;
-  ::putp(kPasteBracketsOff);
   ::curs_set(1);
   ::endwin();
+  sendToTerminal(kPasteBracketsOff);
   restoreOnCrash = 0;
   // The stop itself is the default one, so that the shell sees its job
   // stopped; where no shell could continue it (an orphaned process group)
@@ -373,7 +381,7 @@ void TerminalBackend::State::suspend() {
   ::sigaction(SIGTSTP, &ours, nullptr);
   restoreOnCrash = 1;
   ::reset_prog_mode();
-  ::putp(kPasteBracketsOn);
+  sendToTerminal(kPasteBracketsOn);  // before the screen is drawn again
   // The window may have changed while stopped.
   resizePending = 1;
   redrawWhole();
@@ -408,9 +416,9 @@ void TerminalBackend::State::leave() {
   active = false;
   if (activeTerminal == this) activeTerminal = nullptr;
   restoreOnCrash = 0;
-  ::putp(kPasteBracketsOff);
   ::curs_set(1);
   ::endwin();
+  sendToTerminal(kPasteBracketsOff);
   restoreSignalHandlers();
   ::close(wakePipe[0]);
   ::close(wakePipe[1]);

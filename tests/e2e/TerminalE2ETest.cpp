@@ -297,6 +297,33 @@ TEST(Terminal, ATerminalThatCannotPlaceItsCursorIsRefusedWithAMessage) {
   EXPECT_TRUE(term.waitFor("terminale non utilizzabile: dumb")) << term.dump();
 }
 
+TEST(Terminal, ATerminalWithoutADescriptionIsRefusedWithTheWayToMendIt) {
+  ScratchDirectory scratch;
+  Tmux::Options options;
+  options.environment["TERM"] = "morfeta-sconosciuto";
+  Tmux term(scratch.path(), options);
+  EXPECT_EQ(term.waitForExit(), 1);
+  EXPECT_TRUE(term.waitFor("morfeta: terminale non utilizzabile: morfeta-sconosciuto"))
+      << term.dump();
+  EXPECT_EQ(term.row(2),
+            "morfeta: manca in terminfo: installare ncurses-term o usare TERM=xterm-256color ")
+      << term.dump();
+}
+
+TEST(Terminal, NoColorDrawsInMonochromeWhenSetAndNotEmpty) {
+  for (const char* request : {"1", ""}) {
+    ScratchDirectory scratch;
+    Tmux::Options options = probe();
+    options.environment["NO_COLOR"] = request;
+    Tmux term(scratch.path(), options);
+    ASSERT_TRUE(term.waitFor("SONDA")) << term.dump();
+    const std::string colours = term.screenWithColours()[1];
+    const bool coloured =
+        colours.find("38;5;") != std::string::npos || colours.find("48;5;") != std::string::npos;
+    EXPECT_EQ(coloured, *request == '\0') << "NO_COLOR=" << request << ": " << colours;
+  }
+}
+
 // The real program on a small archive: the main screen survives a window
 // too small for it, and a hang-up ends the program at once.
 class ProgramInTerminal : public ::testing::Test {

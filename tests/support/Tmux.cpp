@@ -288,12 +288,23 @@ void Tmux::press(std::string_view keyName) {
 }
 
 void Tmux::paste(std::string_view text) {
+  // -r: line feeds stay line feeds.
+  pasteBuffer(text, "-r");
+}
+
+void Tmux::pasteBracketed(std::string_view text) { pasteBuffer(text, "-p"); }
+
+void Tmux::pasteBuffer(std::string_view text, const std::string& option) {
   // Through a file: a command line could not hold a long text.
   std::filesystem::path file = directory_ / "paste";
   std::ofstream(file, std::ios::binary) << text;
   tmux({"load-buffer", "-b", "morfeta", file.string()});
-  // -r: line feeds stay line feeds.
-  tmux({"paste-buffer", "-d", "-r", "-b", "morfeta", "-t", target_});
+  tmux({"paste-buffer", "-d", option, "-b", "morfeta", "-t", target_});
+}
+
+void Tmux::writeToTerminal(std::string_view bytes) const {
+  std::string device = format("#{pane_tty}");
+  std::ofstream(device, std::ios::binary) << bytes;
 }
 
 std::vector<std::string> Tmux::screen() const {

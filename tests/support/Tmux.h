@@ -60,6 +60,12 @@ class Tmux {
   void press(std::string_view keyName);
   // Delivers `text` in one burst, as a paste into the terminal would.
   void paste(std::string_view text);
+  // Pastes `text` as a terminal does: line feeds become carriage returns,
+  // and the paste brackets go around it if the program asked for them.
+  void pasteBracketed(std::string_view text);
+  // Writes `bytes` to the terminal as another program on it would (a
+  // message spoiling the screen).
+  void writeToTerminal(std::string_view bytes) const;
 
   // The visible rows as UTF-8 text, each padded with blanks to the width.
   std::vector<std::string> screen() const;
@@ -107,6 +113,7 @@ class Tmux {
   void start(const std::filesystem::path& workingDirectory, Options options);
   void shutDown() noexcept;
   std::string tmux(const std::vector<std::string>& arguments) const;
+  void pasteBuffer(std::string_view text, const std::string& option);
   std::filesystem::path directory_;  // socket, start script, status file
   std::string target_;
   int columns_;
