@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -57,6 +56,21 @@ fs::path includedFile(const fs::path& includer, const std::string& name) {
   return {};
 }
 
+// The name a quoted include line names ("" for any other line). Read by
+// hand: the standard regex trips a false uninitialised-use warning of the
+// sanitizer build.
+std::string quotedInclude(const std::string& line) {
+  std::size_t at = line.find_first_not_of(" \t");
+  if (at == std::string::npos || line[at] != '#') return {};
+  at = line.find_first_not_of(" \t", at + 1);
+  if (at == std::string::npos || line.compare(at, 7, "include") != 0) return {};
+  at = line.find_first_not_of(" \t", at + 7);
+  if (at == std::string::npos || line[at] != '"') return {};
+  const std::size_t end = line.find('"', at + 1);
+  if (end == std::string::npos) return {};
+  return line.substr(at + 1, end - at - 1);
+}
+
 TEST(LayerOrder, EveryFolderOfTheSourceHasALayer) {
   const auto layers = layerOfFolder();
   for (const auto& entry : fs::recursive_directory_iterator(kSource)) {
@@ -70,7 +84,6 @@ TEST(LayerOrder, EveryFolderOfTheSourceHasALayer) {
 
 TEST(LayerOrder, NoFileIncludesAFolderAboveOrBesideItsOwn) {
   const auto layers = layerOfFolder();
-  const std::regex quotedInclude(R"(^\s*#\s*include\s*"([^"]+)\")");
   for (const auto& entry : fs::recursive_directory_iterator(kSource)) {
     if (!entry.is_regular_file() || !isSource(entry.path())) continue;
     const std::string folder = folderOf(entry.path());
@@ -78,15 +91,15 @@ TEST(LayerOrder, NoFileIncludesAFolderAboveOrBesideItsOwn) {
     std::ifstream in(entry.path());
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
-      std::smatch match;
-      if (!std::regex_search(line, match, quotedInclude)) continue;
-      const fs::path included = includedFile(entry.path(), match[1].str());
+      const std::string name = quotedInclude(line);
+      if (name.empty()) continue;
+      const fs::path included = includedFile(entry.path(), name);
       if (included.empty()) continue;
       const std::string target = folderOf(included);
       if (target == folder || !layers.contains(target)) continue;
       EXPECT_LT(layers.at(target), layers.at(folder))
           << "src/" << fs::relative(entry.path(), kSource).generic_string() << ":" << number
-          << " includes \"" << match[1].str() << "\": " << target << "/ is "
+          << " includes \"" << name << "\": " << target << "/ is "
           << (layers.at(target) == layers.at(folder) ? "beside " : "above ") << folder << "/";
     }
   }
