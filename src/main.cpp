@@ -49,6 +49,7 @@ int runFullScreen(const std::filesystem::path& directory) {
     // read is written again to the terminal's ordinary output.
     printLines(stdout, end.goodbye);
     printLines(stderr, end.report);
+    if (!end.reportDetail.empty()) std::fprintf(stderr, "%s\n", end.reportDetail.c_str());
     return end.status;
   } catch (const morfeta::TerminalUnusable& unusable) {
     std::fprintf(stderr, "morfeta: %s\n", unusable.what());

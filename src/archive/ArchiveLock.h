@@ -25,8 +25,8 @@ class ArchiveLock {
 };
 
 // Takes an exclusive advisory lock on `fd` without waiting; Failure 70
-// (site `site`) when someone else holds it. Returns false when the file
-// system offers no locks.
-bool lockExclusively(int fd, const char* site);
+// (site `site`, naming `shown`) when someone else holds it. Returns false
+// when the file system offers no locks.
+bool lockExclusively(int fd, const char* site, const std::filesystem::path& shown);
 
 }  // namespace morfeta

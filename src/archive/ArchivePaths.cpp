@@ -58,8 +58,13 @@ std::filesystem::path hostRecordFile(const std::filesystem::path& descriptorDire
 
 std::filesystem::path matchIgnoringCase(const std::filesystem::path& file) {
   if (entryExists(file)) return file;
-  const std::filesystem::path directory =
+  // The directories on the way are matched the same way, from the nearest
+  // one that exists as named ("DATI\" finds the folder "dati").
+  std::filesystem::path directory =
       file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  if (file.has_parent_path() && directory != file.root_path()) {
+    directory = matchIgnoringCase(directory);
+  }
   const std::string wanted = file.filename().string();
   std::string best;
   std::error_code error;
@@ -70,7 +75,8 @@ std::filesystem::path matchIgnoringCase(const std::filesystem::path& file) {
       best = candidate;
     }
   }
-  return best.empty() ? file : file.parent_path() / best;
+  if (best.empty()) return file.has_parent_path() ? directory / wanted : file;
+  return file.has_parent_path() ? directory / best : std::filesystem::path(best);
 }
 
 void checkArchiveName(const std::filesystem::path& descriptorDirectory,

@@ -19,7 +19,7 @@
 //  - When no file of the exact name exists, a file whose name differs only
 //    in the case of the letters A to Z is taken (archives copied from DOS
 //    disks often arrive in lower case); among several such files the first
-//    in byte order.
+//    in byte order. Directories on the path are matched the same way.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -43,8 +43,9 @@ bool entryExists(const std::filesystem::path& file);
 // Whether the two names are the same but for the case of the letters A to Z.
 bool equalIgnoringCase(std::string_view a, std::string_view b);
 
-// `file` when it exists, otherwise an existing file of the same directory
-// whose name differs only in letter case, otherwise `file`.
+// `file` when it exists, otherwise an existing file whose name and whose
+// directories' names differ only in letter case, otherwise `file` (in the
+// directory so matched).
 std::filesystem::path matchIgnoringCase(const std::filesystem::path& file);
 
 // Failure 64 when the archive name cannot name a record file here: blank,

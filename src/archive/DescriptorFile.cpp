@@ -4,14 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <optional>
 
 #include "archive/ArchivePaths.h"
+#include "archive/RegularFile.h"
 #include "archive/SystemFailure.h"
 #include "base/Blanks.h"
+#include "base/Cp437.h"
 #include "base/Failure.h"
 #include "base/PosixFile.h"
 
@@ -24,9 +29,47 @@ constexpr std::size_t kMarkerLength = 12;
 // A descriptor is a few dozen bytes; a larger file is not one.
 constexpr std::size_t kLargestDescriptor = 1 << 16;
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The number a count line says, read as a decimal number is: a sign, a
+// decimal point and an exponent (E or D) may be there ("+2", "2.0" and
+// "2E0" are all 2); a fraction is rounded to the nearest whole number,
+// halves to the even one, as record numbers are. Nothing when the text is
+// not such a number, or the number is below 0 or beyond the largest count.
+std::optional<std::int64_t> readCount(std::string_view text) {
+  std::size_t pos = 0;
+  auto digits = [&] {
+    const std::size_t start = pos;
+    while (pos < text.size() && isDigit(text[pos])) ++pos;
+    return pos - start;
+  };
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
+  std::size_t mantissa = digits();
+  if (pos < text.size() && text[pos] == '.') {
+    ++pos;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return std::nullopt;
+  std::string literal(text.substr(0, pos));
+  if (pos < text.size() && std::string_view("EeDd").find(text[pos]) != std::string_view::npos) {
+    ++pos;
+    literal += 'e';
+    const std::size_t signAt = pos;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
+    if (digits() == 0) return std::nullopt;
+    literal += text.substr(signAt, pos - signAt);
+  }
+  if (pos != text.size()) return std::nullopt;
+  // strtod gives infinity for a number too large, never undefined values.
+  const double value = std::nearbyint(std::strtod(literal.c_str(), nullptr));
+  if (!(value >= 0) || value > static_cast<double>(kLargestCount)) return std::nullopt;
+  return std::min(static_cast<std::int64_t>(value), kLargestCount);
+}
+
 class DescriptorReader {
  public:
-  explicit DescriptorReader(std::string_view bytes) : bytes_(bytes) {}
+  DescriptorReader(std::string_view bytes, std::string shown)
+      : bytes_(bytes), shown_(std::move(shown)) {}
 
   // Leading blanks skipped, up to a comma or the line end, trailing blanks
   // dropped; a field opening with a double quote runs to the next double
@@ -49,17 +92,16 @@ class DescriptorReader {
     return value;
   }
 
-  // A whole number of 0 or more, surrounding blanks ignored.
+  // The count of notes, surrounding blanks ignored.
   std::int64_t count() {
     const std::string text = field();
-    std::int64_t value = -1;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    const bool whole = !text.empty() && text.front() != '-' && error == std::errc() &&
-                       end == text.data() + text.size();
-    if (!whole || value > kLargestCount) {
-      throw Failure(failures::kInputPastEnd, "descriptor count");
+    const std::optional<std::int64_t> value = readCount(text);
+    if (!value) {
+      throw Failure(
+          failures::kInputPastEnd, "descriptor count",
+          failureDetail(shown_, "numero delle note non valido: " + cp437ToUtf8Text(text)));
     }
-    return value;
+    return *value;
   }
 
   std::string marker() {
@@ -69,7 +111,10 @@ class DescriptorReader {
 
  private:
   bool atEnd() const { return pos_ >= bytes_.size(); }
-  [[noreturn]] void endedEarly() { throw Failure(failures::kInputPastEnd, "descriptor read"); }
+  [[noreturn]] void endedEarly() {
+    throw Failure(failures::kInputPastEnd, "descriptor read",
+                  failureDetail(shown_, "finisce prima dei quattro dati"));
+  }
   void skipLine() {
     while (!atEnd() && bytes_[pos_] != '\r' && bytes_[pos_] != '\n') ++pos_;
     if (!atEnd() && bytes_[pos_] == '\r') ++pos_;
@@ -77,13 +122,14 @@ class DescriptorReader {
   }
 
   std::string_view bytes_;
+  std::string shown_;
   std::size_t pos_ = 0;
 };
 
 std::string readWholeFile(const std::filesystem::path& file) {
-  FileHandle handle(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  FileHandle handle(openRegularFile(file, O_RDONLY, "descriptor open"));
   if (!handle.isOpen()) {
-    throwSystemFailure(errno, FileOperation::ReadDescriptor, "descriptor open");
+    throwSystemFailure(errno, FileOperation::ReadDescriptor, "descriptor open", file);
   }
   std::string bytes;
   char buffer[4096];
@@ -91,7 +137,7 @@ std::string readWholeFile(const std::filesystem::path& file) {
     const ssize_t got = ::read(handle.get(), buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) continue;
-      throwSystemFailure(errno, FileOperation::ReadDescriptor, "descriptor read");
+      throwSystemFailure(errno, FileOperation::ReadDescriptor, "descriptor read", file);
     }
     if (got == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(got));
@@ -112,7 +158,7 @@ std::filesystem::path createTemporaryBeside(const std::filesystem::path& target,
                             static_cast<mode_t>(kNewFileMode)));
     if (out.isOpen()) return temporary;
     if (errno != EEXIST || attempt > 100) {
-      throwSystemFailure(errno, FileOperation::WriteDescriptor, "descriptor create");
+      throwSystemFailure(errno, FileOperation::WriteDescriptor, "descriptor create", target);
     }
   }
 }
@@ -135,8 +181,8 @@ std::string formatDescriptor(const ArchiveDescriptor& descriptor) {
          descriptor.path + "\r\n" + marker + "\r\n";
 }
 
-ArchiveDescriptor parseDescriptor(std::string_view bytes) {
-  DescriptorReader reader(bytes);
+ArchiveDescriptor parseDescriptor(std::string_view bytes, std::string shownName) {
+  DescriptorReader reader(bytes, std::move(shownName));
   ArchiveDescriptor descriptor;
   descriptor.name = reader.field();
   descriptor.noteCount = reader.count();
@@ -156,7 +202,8 @@ std::filesystem::path descriptorFilePath(const std::filesystem::path& directory)
 }
 
 ArchiveDescriptor readDescriptor(const std::filesystem::path& directory) {
-  return parseDescriptor(readWholeFile(descriptorFilePath(directory)));
+  const std::filesystem::path file = descriptorFilePath(directory);
+  return parseDescriptor(readWholeFile(file), shownFileName(file));
 }
 
 void writeDescriptor(const std::filesystem::path& directory, const ArchiveDescriptor& descriptor) {
@@ -182,10 +229,11 @@ void writeDescriptor(const std::filesystem::path& directory, const ArchiveDescri
   if (error != 0) {
     handle.reset();
     ::unlink(temporary.c_str());
-    throwSystemFailure(error, FileOperation::WriteDescriptor, site);
+    throwSystemFailure(error, FileOperation::WriteDescriptor, site, target);
   }
   if (const int syncError = syncDirectory(directory); syncError != 0) {
-    throwSystemFailure(syncError, FileOperation::WriteDescriptor, "descriptor directory flush");
+    throwSystemFailure(syncError, FileOperation::WriteDescriptor, "descriptor directory flush",
+                       directory);
   }
 }
 

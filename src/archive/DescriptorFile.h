@@ -11,10 +11,11 @@ namespace morfeta {
 // marker, each ended by CR LF. The marker is always written as 12
 // characters, so that it can be read back.
 std::string formatDescriptor(const ArchiveDescriptor& descriptor);
-// Reads the four items; lines may end in CR LF or LF alone. Failure 62 when
-// the text ends before the four items or the count is not a whole number of
-// 0 or more.
-ArchiveDescriptor parseDescriptor(std::string_view bytes);
+// Reads the four items; lines may end in CR LF or LF alone. Failure 62,
+// naming `shownName`, when the text ends before the four items or the count
+// is not a number of 0 or more (a fraction is rounded to a whole number).
+ArchiveDescriptor parseDescriptor(std::string_view bytes,
+                                  std::string shownName = kDescriptorFileName);
 
 // The descriptor file of `directory`: DESCRIVE.MRF, or the existing file
 // whose name differs from it only in letter case.

@@ -39,7 +39,7 @@ void createArchive(const std::filesystem::path& directory, const ArchiveDescript
   if (file.created()) {
     const std::filesystem::path parent = records.has_parent_path() ? records.parent_path() : ".";
     if (const int error = syncDirectory(parent); error != 0) {
-      throwSystemFailure(error, FileOperation::OpenRecordFile, "record file create");
+      throwSystemFailure(error, FileOperation::OpenRecordFile, "record file create", parent);
     }
   }
   writeDescriptor(directory, descriptor);

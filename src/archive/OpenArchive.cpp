@@ -1,5 +1,6 @@
 #include "archive/OpenArchive.h"
 
+#include "archive/ArchiveChecks.h"
 #include "archive/ArchivePaths.h"
 #include "archive/DescriptorFile.h"
 #include "base/Failure.h"
@@ -34,8 +35,10 @@ void openArchive(OpenArchive& archive) {
   RecordFileOptions options;
   options.createIfMissing = archive.descriptor.noteCount == 0;
   options.lock = true;
-  archive.records =
+  RecordFile records =
       RecordFile::open(recordFilePath(archive.directory, archive.descriptor), options);
+  checkCountWithinRecordFile(archive.descriptor, records);
+  archive.records = std::move(records);
 }
 
 void closeArchive(OpenArchive& archive) {
@@ -77,7 +80,9 @@ void openArchiveForReading(OpenArchive& archive) {
   if (archive.descriptor.noteCount == 0 && !entryExists(file)) return;
   RecordFileOptions options;
   options.readOnly = true;
-  archive.records = RecordFile::open(file, options);
+  RecordFile records = RecordFile::open(file, options);
+  checkCountWithinRecordFile(archive.descriptor, records);
+  archive.records = std::move(records);
 }
 
 }  // namespace morfeta

@@ -24,7 +24,8 @@ struct OpenArchive {
 // Locks the archive of the directory, reads its descriptor file and opens
 // (and locks) its record file. A missing descriptor is Failure 53; another
 // run holding the archive is Failure 70, before anything is written; a
-// record file missing while the descriptor counts notes is Failure 75.
+// record file missing while the descriptor counts notes is Failure 75, one
+// that holds fewer records than the count is Failure 62.
 void openArchive(OpenArchive& archive);
 // Closes the record file and releases the archive.
 void closeArchive(OpenArchive& archive);

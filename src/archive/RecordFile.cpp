@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 
 #include "archive/ArchiveLock.h"
 #include "archive/ArchivePaths.h"
+#include "archive/RegularFile.h"
 #include "archive/SystemFailure.h"
 #include "base/Failure.h"
 
@@ -29,6 +31,17 @@ off_t recordOffset(std::int64_t number, std::int64_t count, const char* site) {
   return static_cast<off_t>((number - 1) * kRecordLength);
 }
 
+// A last record shorter than 74 bytes, as an editor may leave the end of
+// a file: the bytes it holds without a line end of their own, padded with
+// blanks to 72, then CR LF. The next write of the record completes it.
+void completeShortRecord(char* record, std::size_t held) {
+  std::size_t text = std::min<std::size_t>(held, kNoteWidth);
+  while (text > 0 && (record[text - 1] == '\r' || record[text - 1] == '\n')) --text;
+  std::fill(record + text, record + kNoteWidth, ' ');
+  record[kNoteWidth] = '\r';
+  record[kNoteWidth + 1] = '\n';
+}
+
 bool parentExists(const std::filesystem::path& file) {
   const std::filesystem::path parent = file.has_parent_path() ? file.parent_path() : ".";
   struct stat info {};
@@ -42,30 +55,25 @@ RecordFile RecordFile::open(const std::filesystem::path& file, RecordFileOptions
   records.file_ = file;
   const auto mode = static_cast<mode_t>(kNewFileMode);
   if (options.readOnly) {
-    records.handle_ = FileHandle(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!records.isOpen()) {
-      if (errno == ENOENT && parentExists(file)) {
-        throw Failure(failures::kPathFileAccessError, "record file missing");
-      }
-      throwSystemFailure(errno, FileOperation::OpenRecordFile, "record file open");
-    }
-    return records;
-  }
-  if (options.createIfMissing) {
-    records.handle_ = FileHandle(::open(file.c_str(), O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL, mode));
+    options.createIfMissing = false;
+    records.handle_ = FileHandle(openRegularFile(file, O_RDONLY, "record file open"));
+  } else if (options.createIfMissing) {
+    records.handle_ =
+        FileHandle(openRegularFile(file, O_RDWR | O_CREAT | O_EXCL, "record file open", mode));
     records.created_ = records.isOpen();
   }
-  if (!records.isOpen() && (!options.createIfMissing || errno == EEXIST)) {
-    records.handle_ = FileHandle(::open(file.c_str(), O_RDWR | O_CLOEXEC));
+  if (!records.isOpen() && !options.readOnly && (!options.createIfMissing || errno == EEXIST)) {
+    records.handle_ = FileHandle(openRegularFile(file, O_RDWR, "record file open"));
   }
   if (!records.isOpen()) {
     const int error = errno;
     if (error == ENOENT && !options.createIfMissing && parentExists(file)) {
-      throw Failure(failures::kPathFileAccessError, "record file missing");
+      throw Failure(failures::kPathFileAccessError, "record file missing",
+                    failureDetail(shownFileName(file), error));
     }
-    throwSystemFailure(error, FileOperation::OpenRecordFile, "record file open");
+    throwSystemFailure(error, FileOperation::OpenRecordFile, "record file open", file);
   }
-  if (options.lock) lockExclusively(records.handle_.get(), "record file lock");
+  if (options.lock) lockExclusively(records.handle_.get(), "record file lock", file);
   return records;
 }
 
@@ -92,15 +100,23 @@ void RecordFile::readRecords(std::int64_t first, std::int64_t count, char* out) 
         ::pread(handle_.get(), out + done, bytes - done, offset + static_cast<off_t>(done));
     if (got < 0) {
       if (errno == EINTR) continue;
-      throwSystemFailure(errno, FileOperation::ReadRecord, "record read");
+      throwSystemFailure(errno, FileOperation::ReadRecord, "record read", file_);
     }
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
   }
+  // Past the end of the file (which may have shrunk since it was opened)
+  // the records read as blank notes; a short last record keeps its text.
   const std::size_t whole = done / kRecordLength * kRecordLength;
-  for (std::size_t at = whole; at < bytes; at += kRecordLength) {
+  const std::size_t held = done - whole;
+  for (std::size_t at = whole + (held > 0 ? kRecordLength : 0); at < bytes; at += kRecordLength) {
     blankRecord().copy(out + at, kRecordLength);
   }
+  if (held > 0) completeShortRecord(out + whole, held);
+}
+
+std::int64_t RecordFile::recordsHeld() const {
+  return (size() + kRecordLength - 1) / kRecordLength;
 }
 
 void RecordFile::write(std::int64_t number, std::string_view text) {
@@ -122,11 +138,14 @@ void RecordFile::writeRun(std::int64_t first, const std::vector<std::string>& te
 
   struct stat before {};
   if (::fstat(handle_.get(), &before) != 0) {
-    throwSystemFailure(errno, FileOperation::WriteRecord, "record write");
+    throwSystemFailure(errno, FileOperation::WriteRecord, "record write", file_);
   }
   // The file (or its directory) was removed while open: a note written now
   // would be lost with it, though reported as stored.
-  if (before.st_nlink == 0) throw Failure(failures::kPathNotFound, "record write");
+  if (before.st_nlink == 0) {
+    throw Failure(failures::kPathNotFound, "record write",
+                  failureDetail(shownFileName(file_), ENOENT));
+  }
   const char* site = "record write";
   int error = writeAll(handle_.get(), run, offset);
   if (error == 0 && ::fdatasync(handle_.get()) != 0) {
@@ -138,14 +157,14 @@ void RecordFile::writeRun(std::int64_t first, const std::vector<std::string>& te
     if (offset + static_cast<off_t>(run.size()) > before.st_size) {
       [[maybe_unused]] const int ignored = ::ftruncate(handle_.get(), before.st_size);
     }
-    throwSystemFailure(error, FileOperation::WriteRecord, site);
+    throwSystemFailure(error, FileOperation::WriteRecord, site, file_);
   }
 }
 
 std::int64_t RecordFile::size() const {
   struct stat info {};
   if (::fstat(handle_.get(), &info) != 0) {
-    throwSystemFailure(errno, FileOperation::ReadRecord, "record file size");
+    throwSystemFailure(errno, FileOperation::ReadRecord, "record file size", file_);
   }
   return static_cast<std::int64_t>(info.st_size);
 }

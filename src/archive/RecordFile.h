@@ -39,8 +39,9 @@ class RecordFile {
   // Whether the open made the file.
   bool created() const { return created_; }
 
-  // The 74 bytes of record `number`; a record that the file holds only in
-  // part, or not at all, reads as a blank note.
+  // The 74 bytes of record `number`. A last record shorter than 74 bytes
+  // reads as the bytes it holds, blank-padded to 72, and CR LF; a record
+  // past the end of the file reads as a blank note.
   std::string read(std::int64_t number) const;
   // Records first .. first + count - 1 appended to `out`, 74 bytes each,
   // in one positioned read (for scans).
@@ -59,6 +60,8 @@ class RecordFile {
   void writeRun(std::int64_t first, const std::vector<std::string>& texts);
   // The file's size in bytes now.
   std::int64_t size() const;
+  // How many records the file holds now, a short last one included.
+  std::int64_t recordsHeld() const;
 
  private:
   FileHandle handle_;

@@ -50,8 +50,17 @@ int failureNumberForErrno(int error, FileOperation operation) {
   }
 }
 
-void throwSystemFailure(int error, FileOperation operation, std::string site) {
-  throw Failure(failureNumberForErrno(error, operation), std::move(site));
+std::string shownFileName(const std::filesystem::path& file) {
+  return file.lexically_normal().string();
+}
+
+void throwSystemFailure(int error, FileOperation operation, std::string site,
+                        const std::filesystem::path& file) {
+  // Another run holding the archive is the one lock failure a user meets.
+  const std::string detail = operation == FileOperation::LockArchive && error == EWOULDBLOCK
+                                 ? failureDetail(shownFileName(file), "archivio in uso")
+                                 : failureDetail(shownFileName(file), error);
+  throw Failure(failureNumberForErrno(error, operation), std::move(site), detail);
 }
 
 }  // namespace morfeta

@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <string>
 
 namespace morfeta {
@@ -22,6 +23,13 @@ enum class FileOperation {
 // The failure number for `error` (an errno value) met during `operation`.
 int failureNumberForErrno(int error, FileOperation operation);
 
-[[noreturn]] void throwSystemFailure(int error, FileOperation operation, std::string site);
+// How a file is named in a failure's detail: as the program reached it,
+// without "./" in front.
+std::string shownFileName(const std::filesystem::path& file);
+
+// Throws the failure for `error` met during `operation` on `file`, its
+// detail naming the file and the system's reason.
+[[noreturn]] void throwSystemFailure(int error, FileOperation operation, std::string site,
+                                     const std::filesystem::path& file);
 
 }  // namespace morfeta

@@ -1,13 +1,23 @@
 #include "base/Failure.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace morfeta {
 
-Failure::Failure(int number, std::string site)
+Failure::Failure(int number, std::string site, std::string detail)
     : std::runtime_error("failure " + std::to_string(number) + " at " + site),
       number_(number),
-      site_(std::move(site)) {}
+      site_(std::move(site)),
+      detail_(std::move(detail)) {}
+
+std::string failureDetail(const std::string& file, const std::string& reason) {
+  return file + ": " + reason;
+}
+
+std::string failureDetail(const std::string& file, int error) {
+  return failureDetail(file, std::strerror(error));
+}
 
 std::string Failure::codeLocation() const {
   std::uint32_t hash = 2166136261u;  // FNV-1a

@@ -28,19 +28,29 @@ inline constexpr int kPathNotFound = 76;
 }  // namespace failures
 
 // A run-time failure on its way to the error trap. `site` names the failing
-// operation; the report shows it as a stable code location.
+// operation; the report shows it as a stable code location. `detail`, when
+// known, says in this system's own terms what failed and why ("PROVA.MRF:
+// Permission denied"): the file or device, a colon, the reason, in this
+// system's own characters (UTF-8), not in code page 437.
 class Failure : public std::runtime_error {
  public:
-  Failure(int number, std::string site);
+  Failure(int number, std::string site, std::string detail = {});
   int number() const { return number_; }
   const std::string& site() const { return site_; }
+  const std::string& detail() const { return detail_; }
   // "XXXX:XXXX", derived from the site, the same in every run.
   std::string codeLocation() const;
 
  private:
   int number_;
   std::string site_;
+  std::string detail_;
 };
+
+// "FILE: reason", the usual form of a detail; the reason of an errno value
+// is the system's own text for it.
+std::string failureDetail(const std::string& file, const std::string& reason);
+std::string failureDetail(const std::string& file, int error);
 
 // The Italian text of a failure number.
 const char* failureText(int number);

@@ -16,6 +16,7 @@ ProgramEnd fatal(Session& session, const Failure& failure) {
   ProgramEnd end;
   end.status = kFailureStatus;
   end.report = FailureReport(session.screen(), failure);
+  end.reportDetail = FailureDetailLine(failure);
   return end;
 }
 
@@ -24,7 +25,7 @@ ProgramEnd fatal(Session& session, const Failure& failure) {
 ProgramEnd ErrorTrap(Session& session, const std::function<void(Session&)>& body) {
   try {
     body(session);
-    return ProgramEnd{0, {kGoodbye}, {}};
+    return ProgramEnd{0, {kGoodbye}, {}, {}};
   } catch (const Failure& failure) {
     // A missing descriptor is recovered where it is read; a 53 that gets
     // here came from somewhere else and is reported like any other.
@@ -34,7 +35,7 @@ ProgramEnd ErrorTrap(Session& session, const std::function<void(Session&)>& body
   } catch (const ProgramInterrupted& interrupted) {
     // A lost terminal is reported without a signal of its own: it is a hang-up.
     const int signal = interrupted.signal() > 0 ? interrupted.signal() : SIGHUP;
-    return ProgramEnd{128 + signal, {}, {}};
+    return ProgramEnd{128 + signal, {}, {}, {}};
   }
 }
 

@@ -13,6 +13,7 @@ struct ProgramEnd {
   int status = 0;
   std::vector<std::string> goodbye;  // for the standard output
   std::vector<std::string> report;   // for the standard error
+  std::string reportDetail;          // one more line there, UTF-8; may be empty
 };
 
 // Runs `body` under the one program-wide trap. Every failure that reaches it

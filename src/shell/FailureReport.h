@@ -14,4 +14,10 @@ namespace morfeta {
 // screen is gone.
 std::vector<std::string> FailureReport(TextScreen& screen, const Failure& failure);
 
+// The line that follows the report on the standard error, in the usual form
+// "morfeta: FILE: reason" (UTF-8), or an empty text when the failure has no
+// detail. Control characters of a file name or of a spooler's message are
+// shown as "?", so that nothing in them can command the terminal.
+std::string FailureDetailLine(const Failure& failure);
+
 }  // namespace morfeta

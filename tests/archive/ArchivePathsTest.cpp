@@ -59,6 +59,21 @@ TEST(ArchivePaths, FileNamesAreMatchedWithoutRegardToCaseOnlyWhenNeeded) {
       << "the first in byte order";
 }
 
+TEST(ArchivePaths, DirectoriesOfTheStoredPathAreMatchedWithoutRegardToCase) {
+  ScratchDirectory scratch;
+  std::filesystem::create_directories(scratch.path() / "dati" / "Vecchi");
+  scratch.writeFile("dati/Vecchi/libri.mrf", "");
+  const ArchiveDescriptor fromDos{"LIBRI", 1, "DATI\\VECCHI\\", "ConfiguraPIC"};
+  EXPECT_EQ(recordFilePath(scratch.path(), fromDos),
+            scratch.path() / "dati" / "Vecchi" / "libri.mrf");
+  // A file not there yet is named in the directory so found.
+  const ArchiveDescriptor newOne{"NUOVO", 0, "DATI\\VECCHI\\", "ConfiguraPIC"};
+  EXPECT_EQ(recordFilePath(scratch.path(), newOne),
+            scratch.path() / "dati" / "Vecchi" / "NUOVO.MRF");
+  const ArchiveDescriptor nowhere{"LIBRI", 1, "ALTRI\\", "ConfiguraPIC"};
+  EXPECT_EQ(recordFilePath(scratch.path(), nowhere), scratch.path() / "ALTRI" / "LIBRI.MRF");
+}
+
 TEST(ArchivePaths, NamesThatCannotNameARecordFileAreBadFileNames) {
   ScratchDirectory scratch;
   const std::pair<std::string, std::string> bad[] = {

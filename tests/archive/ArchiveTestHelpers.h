@@ -23,6 +23,17 @@ inline int failureOf(const std::function<void()>& action) {
   return 0;
 }
 
+// The detail of the failure `action` ends with, empty when it has none or
+// ends normally.
+inline std::string failureDetailOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Failure& failure) {
+    return failure.detail();
+  }
+  return {};
+}
+
 inline constexpr const char* kFreshMarker = "ConfiguraPIC";
 
 }  // namespace morfeta::testing

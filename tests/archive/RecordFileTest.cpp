@@ -50,16 +50,50 @@ TEST(RecordFile, WritePadsOrCutsTheTextTo72) {
   EXPECT_EQ(records.read(2), blank());
 }
 
-TEST(RecordFile, RecordsPastTheEndOrCutShortReadAsBlankNotes) {
+TEST(RecordFile, RecordsPastTheEndReadAsBlankNotes) {
   ScratchDirectory scratch;
-  scratch.writeFile("LIBRI.MRF", storedRecord("UNO") + "DUE parziale");
+  scratch.writeFile("LIBRI.MRF", storedRecord("UNO") + storedRecord("DUE") + storedRecord("TRE"));
   RecordFile records = RecordFile::open(scratch.path() / "LIBRI.MRF");
-  EXPECT_EQ(records.read(1), storedRecord("UNO"));
-  EXPECT_EQ(records.read(2), blank());
+  EXPECT_EQ(records.read(3), storedRecord("TRE"));
   EXPECT_EQ(records.read(50), blank());
+  // The file shrinks under the open record file.
+  std::filesystem::resize_file(scratch.path() / "LIBRI.MRF", 74);
+  EXPECT_EQ(records.recordsHeld(), 1);
+  EXPECT_EQ(records.read(2), blank());
   std::string block;
   records.readBlock(1, 3, block);
   EXPECT_EQ(block, storedRecord("UNO") + blank() + blank());
+}
+
+// As an editor may leave the end of a file: the last line without its CR
+// LF, or shorter than the others.
+TEST(RecordFile, AShortLastRecordKeepsItsTextAndIsCompletedByItsNextWrite) {
+  const std::string full(72, 'X');
+  const struct {
+    const char* name;
+    std::string last;
+    std::string reads;
+  } cases[] = {
+      {"72 characters without CR LF", full, full},
+      {"72 characters and CR", full + "\r", full},
+      {"a shorter text", "DUE PARZIALE", "DUE PARZIALE"},
+      {"a shorter line with its CR LF", "DUE\r\n", "DUE"},
+      {"one character", "D", "D"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory scratch;
+    scratch.writeFile("LIBRI.MRF", storedRecord("UNO") + c.last);
+    RecordFile records = RecordFile::open(scratch.path() / "LIBRI.MRF");
+    EXPECT_EQ(records.recordsHeld(), 2);
+    EXPECT_EQ(records.read(2), storedRecord(c.reads));
+    std::string block;
+    records.readBlock(1, 3, block);
+    EXPECT_EQ(block, storedRecord("UNO") + storedRecord(c.reads) + blank());
+    records.write(2, c.reads + " ESTESA");
+    EXPECT_EQ(scratch.readFile("LIBRI.MRF"),
+              storedRecord("UNO") + storedRecord(c.reads + " ESTESA"));
+  }
 }
 
 TEST(RecordFile, OpeningNeverTruncatesAndCreatesOnlyWhenAllowed) {
@@ -111,11 +145,27 @@ TEST(RecordFile, FullDiskIsDiskFullAndLeavesNoHalfRecord) {
     EXPECT_EQ(failureOf([&] { records.write(2, "DUE"); }), failures::kDiskFull);
   }
   EXPECT_EQ(scratch.readFile("LIBRI.MRF"), storedRecord("UNO"));
+}
 
-  // A device that is always full.
+// Reading a FIFO or a terminal waits for a writer or a key, and a device
+// is no archive; a link to a regular file is taken, as the user made it.
+TEST(RecordFile, OnlyARegularFileIsOpened) {
+  ScratchDirectory scratch;
+  std::filesystem::create_directory(scratch.path() / "CARTELLA.MRF");
   std::filesystem::create_symlink("/dev/full", scratch.path() / "PIENO.MRF");
-  RecordFile full = RecordFile::open(scratch.path() / "PIENO.MRF");
-  EXPECT_EQ(failureOf([&] { full.write(1, "X"); }), failures::kDiskFull);
+  std::filesystem::create_symlink("/dev/null", scratch.path() / "NULLA.MRF");
+  for (const char* name : {"CARTELLA.MRF", "PIENO.MRF", "NULLA.MRF"}) {
+    for (const bool create : {true, false}) {
+      RecordFileOptions options;
+      options.createIfMissing = create;
+      EXPECT_EQ(failureOf([&] { RecordFile::open(scratch.path() / name, options); }),
+                failures::kPathFileAccessError)
+          << name;
+    }
+  }
+  scratch.writeFile("VERO.MRF", storedRecord("UNO"));
+  std::filesystem::create_symlink("VERO.MRF", scratch.path() / "LEGATO.MRF");
+  EXPECT_EQ(RecordFile::open(scratch.path() / "LEGATO.MRF").read(1), storedRecord("UNO"));
 }
 
 TEST(RecordFile, FullFileSystemIsDiskFull) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/NumberText.h"
+#include "support/ReportedFailure.h"
 #include "support/SessionFixture.h"
 #include "support/StoredNotes.h"
 #include "support/Tmux.h"
@@ -194,23 +195,6 @@ bool insertNote(Tmux& term, const std::string& text, std::size_t nextNumber) {
   return shows(fourDigitNumber(nextNumber) + " \u25BA") && !term.exited();
 }
 
-// The report left in the terminal after the program ended: the number and
-// 0 in the first two print zones, then the text.
-void expectReport(Tmux& term, int number, const std::string& text) {
-  const std::optional<int> status = term.waitForExit();
-  ASSERT_TRUE(status.has_value()) << term.dump();
-  EXPECT_NE(*status, 0);
-  ASSERT_TRUE(term.waitFor(text + " nel modulo MORFETA  all'indirizzo ")) << term.dump();
-  const std::vector<std::string> rows = term.screen();
-  const auto report = std::find_if(rows.begin(), rows.end(), [&](const std::string& row) {
-    return row.starts_with(text + " nel ");
-  });
-  ASSERT_NE(report, rows.begin()) << term.dump();
-  std::string first = " " + std::to_string(number) + " ";
-  first.resize(14, ' ');
-  EXPECT_TRUE((report - 1)->starts_with(first + " 0 ")) << term.dump();
-}
-
 // A fresh start shows the last stored note above the first entry field,
 // and the program then ends normally.
 void expectOpensWith(const fs::path& directory, const std::vector<std::string>& notes) {
@@ -305,7 +289,11 @@ TEST(FaultStorageEndToEnd, AFullDiskIsFailure61AndKeepsEveryConfirmedNote) {
     {
       Tmux term(directory, options);
       confirmed = insertUntilFailure(term, before);
-      expectReport(term, 61, "Disco pieno");
+      // A full disk may first refuse the record or the new descriptor.
+      expectReport(term, 61, "Disco pieno", fault.realDisk ? "" : "PROVA.MRF: File too large");
+      if (fault.realDisk) {
+        EXPECT_TRUE(term.waitFor(": No space left on device")) << term.dump();
+      }
     }
     EXPECT_GT(confirmed.size(), before.size()) << "no note was stored before the disk filled";
     EXPECT_LT(confirmed.size(), before.size() + 20) << "the disk never filled";
@@ -316,7 +304,7 @@ TEST(FaultStorageEndToEnd, AFullDiskIsFailure61AndKeepsEveryConfirmedNote) {
     {
       Tmux term(directory, fault.realDisk ? options : withFileSizeLimit(8));
       ASSERT_NO_FATAL_FAILURE(createArchive(term, "NUOVO"));
-      expectReport(term, 61, "Disco pieno");
+      expectReport(term, 61, "Disco pieno", "DESCRIVE.MRF: ");
     }
     EXPECT_EQ(storedNotes(directory), confirmed);
     EXPECT_FALSE(fs::exists(directory / "NUOVO.MRF")) << "the new record file was left behind";
@@ -350,7 +338,11 @@ TEST(FaultStorageEndToEnd, AReadOnlyDirectoryIsFailure70AndChangesNothing) {
       ASSERT_TRUE(term.waitFor("INSERIMENTO")) << term.dump();
       EXPECT_FALSE(insertNote(term, "NON SCRITTA", notes.size() + 2)) << term.dump();
     }
-    expectReport(term, 70, "Permesso negato");
+    // The record file when the mount refuses its opening, otherwise the
+    // descriptor when it is replaced.
+    expectReport(term, 70, "Permesso negato", "");
+    EXPECT_TRUE(term.waitFor("morfeta: PROVA.MRF: ") || term.waitFor("morfeta: DESCRIVE.MRF: "))
+        << term.dump();
   }
   EXPECT_EQ(storedNotes(directory), notes);
   expectOpensWith(directory, notes);
@@ -367,7 +359,7 @@ TEST(FaultStorageEndToEnd, AWriteProtectedRecordFileIsFailure70AtStartUp) {
     SCOPED_TRACE(protection.how());
     Tmux term(scratch.path());
     passCredits(term);
-    expectReport(term, 70, "Permesso negato");
+    expectReport(term, 70, "Permesso negato", "PROVA.MRF: ");
   }
   EXPECT_EQ(snapshot(scratch.path()), before);
 }
@@ -380,7 +372,8 @@ TEST(FaultStorageEndToEnd, ARecordFileWhoseDirectoryVanishedIsFailure76) {
   const auto before = snapshot(scratch.path());
   Tmux term(scratch.path());
   passCredits(term);
-  expectReport(term, 76, "Percorso di ricerca non trovato");
+  expectReport(term, 76, "Percorso di ricerca non trovato",
+               "DATI/PROVA.MRF: No such file or directory");
   EXPECT_EQ(snapshot(scratch.path()), before);
 }
 
@@ -411,7 +404,8 @@ TEST(FaultStorageEndToEnd, NoFileHandleLeftIsFailure67) {
     ASSERT_TRUE(started) << term.dump();
     if (!term.exited()) term.type("x");
     if (term.waitFor("Troppi file", std::chrono::milliseconds(1000))) {
-      expectReport(term, 67, "Troppi file");
+      expectReport(term, 67, "Troppi file", "");
+      EXPECT_TRUE(term.waitFor(": Too many open files")) << term.dump();
       reported = true;
       break;
     }
@@ -421,7 +415,8 @@ TEST(FaultStorageEndToEnd, NoFileHandleLeftIsFailure67) {
     term.type("\r");
     ASSERT_TRUE(term.waitFor("INSERIMENTO")) << term.dump();
     EXPECT_FALSE(insertNote(term, "NON SCRITTA", notes.size() + 2));
-    expectReport(term, 67, "Troppi file");
+    expectReport(term, 67, "Troppi file", "");
+    EXPECT_TRUE(term.waitFor(": Too many open files")) << term.dump();
     reported = true;
   }
   EXPECT_TRUE(reported);
@@ -458,7 +453,7 @@ TEST(FaultStorageEndToEnd, ASecondRunIsRefusedWithFailure70AndTouchesNothing) {
 
     Tmux second(scratch.path());
     passCredits(second);
-    expectReport(second, 70, "Permesso negato");
+    expectReport(second, 70, "Permesso negato", "DESCRIVE.MRF: archivio in uso");
     EXPECT_EQ(snapshot(scratch.path()), before);
     EXPECT_FALSE(first.exited());
   }

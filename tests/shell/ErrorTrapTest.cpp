@@ -59,6 +59,36 @@ TEST_F(ErrorTrapTest, ReportLinesForEveryFailure) {
   }
 }
 
+// The screen shows only the two report lines; the detail follows them on
+// the standard error, where nothing of a file name or of a spooler's
+// message may act on the terminal.
+TEST_F(ErrorTrapTest, TheDetailLineNamesTheFileWithItsControlsMadeHarmless) {
+  struct Case {
+    const char* name;
+    std::string detail;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"no detail", "", ""},
+      {"file and reason", "DATI/PROVA.MRF: No such file or directory",
+       "morfeta: DATI/PROVA.MRF: No such file or directory"},
+      {"accents stay", "citt\u00E0.MRF: archivio in uso",
+       "morfeta: citt\u00E0.MRF: archivio in uso"},
+      {"escape, line end and delete", "A\x1B[2J\nB\x7F: x", "morfeta: A?[2J?B?: x"},
+      {"a control of the upper half",
+       "A\xC2\x9B"
+       "31mB: x",
+       "morfeta: A?31mB: x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramEnd end = ErrorTrap(
+        session, [&](Session&) { throw Failure(failures::kPathNotFound, "site", c.detail); });
+    EXPECT_EQ(end.reportDetail, c.line);
+    EXPECT_EQ(end.report.size(), 2u);
+  }
+}
+
 TEST_F(ErrorTrapTest, LongReportWrapsOnTheScreen) {
   const Failure failure(failures::kPathFileAccessError, "record file");
   const ProgramEnd end = ErrorTrap(session, [&](Session& s) {
