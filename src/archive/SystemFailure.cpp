@@ -57,9 +57,10 @@ std::string shownFileName(const std::filesystem::path& file) {
 void throwSystemFailure(int error, FileOperation operation, std::string site,
                         const std::filesystem::path& file) {
   // Another run holding the archive is the one lock failure a user meets.
-  const std::string detail = operation == FileOperation::LockArchive && error == EWOULDBLOCK
-                                 ? failureDetail(shownFileName(file), "archivio in uso")
-                                 : failureDetail(shownFileName(file), error);
+  const bool inUse = operation == FileOperation::LockArchive && error == EWOULDBLOCK;
+  const std::string detail = file.empty() ? std::string()
+                             : inUse      ? failureDetail(shownFileName(file), "archivio in uso")
+                                          : failureDetail(shownFileName(file), error);
   throw Failure(failureNumberForErrno(error, operation), std::move(site), detail);
 }
 

@@ -28,8 +28,8 @@ int failureNumberForErrno(int error, FileOperation operation);
 std::string shownFileName(const std::filesystem::path& file);
 
 // Throws the failure for `error` met during `operation` on `file`, its
-// detail naming the file and the system's reason.
+// detail naming the file and the system's reason (no detail without a file).
 [[noreturn]] void throwSystemFailure(int error, FileOperation operation, std::string site,
-                                     const std::filesystem::path& file);
+                                     const std::filesystem::path& file = {});
 
 }  // namespace morfeta

@@ -27,7 +27,7 @@ struct HostileCase {
   std::string detail;
 };
 
-TEST(HostileArchiveEndToEnd, EachEndsTheProgramAtOnceNamingTheFile) {
+TEST(FaultHostileArchiveEndToEnd, EachEndsTheProgramAtOnceNamingTheFile) {
   const std::string threeNotes = storedRecord("UNO") + storedRecord("DUE") + storedRecord("TRE");
   const HostileCase cases[] = {
       {"record file missing under its count",
