@@ -110,9 +110,9 @@ TEST(DescriptorParse, TooShortOrBadCountIsInputPastEnd) {
       {"exponent past any file", "LIBRI\r\n 1E300 \r\n\r\nConfiguraPIC"},
       {"count past any file", "LIBRI\r\n 99999999999999999999 \r\n\r\nConfiguraPIC"},
   };
-  for (const auto& [title, bytes] : cases) {
-    SCOPED_TRACE(title);
-    EXPECT_EQ(failureOf([&] { parseDescriptor(bytes); }), failures::kInputPastEnd);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    EXPECT_EQ(failureOf([&] { parseDescriptor(c.second); }), failures::kInputPastEnd);
   }
 }
 
