@@ -77,6 +77,18 @@ RecordFile RecordFile::open(const std::filesystem::path& file, RecordFileOptions
   return records;
 }
 
+RecordFile RecordFile::reader() const {
+  RecordFile copy;
+  copy.file_ = file_;
+  // Through the open descriptor, not the name, which may name another file
+  // by now; a separate open, so that closing it leaves this one's lock be.
+  const std::string self = "/proc/self/fd/" + std::to_string(handle_.get());
+  copy.handle_ = FileHandle(::open(self.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!copy.isOpen()) copy.handle_ = FileHandle(::open(file_.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!copy.isOpen()) throwSystemFailure(errno, FileOperation::OpenRecordFile, "record file open");
+  return copy;
+}
+
 std::string RecordFile::read(std::int64_t number) const {
   std::string out;
   readBlock(number, 1, out);

@@ -34,6 +34,9 @@ class RecordFile {
   static RecordFile open(const std::filesystem::path& file, RecordFileOptions options = {});
 
   bool isOpen() const { return handle_.isOpen(); }
+  // The same file opened again for reading only, with no lock: it reads the
+  // same file even after this one is closed or another archive is opened.
+  RecordFile reader() const;
   void close() { handle_.reset(); }
   const std::filesystem::path& file() const { return file_; }
   // Whether the open made the file.

@@ -50,6 +50,9 @@ void InsertNotes(Session& session) {
     screen.lineEnd();
     printInThirdZone(screen, "Confermi ? ");
     if (YesNoPrompt(session.console, session.answer) == YesNoAnswer::Yes) {
+      // A new archive may lie in the file of the one a result was found in.
+      session.results.keepTextsOf(session.archive.descriptor.noteCount + 1,
+                                  static_cast<std::int64_t>(records.size()));
       appendRecords(session.archive, records);
     }
   }

@@ -84,6 +84,7 @@ void updateRecord(Session& session, std::int64_t number) {
   screen.lineEnd();
   printInThirdZone(screen, "Confermi ? ");
   if (YesNoPrompt(session.console, session.answer) == YesNoAnswer::Yes) {
+    session.results.keepTextsOf(number, 1);
     session.archive.records.write(number, *newText);
   }
 }

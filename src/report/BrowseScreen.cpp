@@ -27,7 +27,7 @@ std::vector<std::string> browseEntries(Session& session) {
   const ResultSet& results = session.results;
   std::vector<std::string> marked;
   for (std::int64_t index = 1; index <= results.browsingCount(); ++index) {
-    const std::string& entry = results.entryAt(index);
+    const std::string entry = results.entryAt(index);
     screen.setColours(kBrightText);
     screen.printText(entry);
     screen.setColours(kPlainText);

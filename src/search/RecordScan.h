@@ -48,7 +48,7 @@ void scanPreviousResult(const ResultSet& results, QueryMatcher& matcher,
   const std::int64_t previousCount = results.previousCount();
   for (std::int64_t position = 1; position <= previousCount; ++position) {
     const bool stopped = stopRequested();
-    const std::string& examined = results.entryAt(position);
+    const std::string examined = results.entryAt(position);
     if (matcher.found(examined)) found(position, std::string_view(examined));
     if (stopped) break;
   }

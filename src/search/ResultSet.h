@@ -1,43 +1,64 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "archive/RecordFile.h"
 
 namespace morfeta {
 
-// The notes found by the last completed search, as copies of the texts the
-// search listed. Entries are numbered from 1. There is no fixed cap: a
-// result keeps every found entry.
+// The notes found by the last completed search. Entries are numbered from
+// 1; there is no fixed cap. An entry found in the archive is kept as the
+// number of its last record, and its text is read again from the record
+// file when it is asked for; its text is copied only before the program
+// itself rewrites one of its records, so that it is always shown as it was
+// when found. Entries found within a previous result keep their texts, for
+// their number prefixes.
 class ResultSet {
  public:
   // Before each prompt: the next search appends from entry 1 again.
   void resetRunningCount() { runningCount_ = 0; }
+
+  // Before a scan of the archive of `noteCount` notes: the notes appended
+  // next are notes of `records`, which the result reads through a handle
+  // of its own.
+  void startArchiveNotes(const RecordFile& records, std::int64_t noteCount);
+  // A note found by the scan of the archive, ending at record `position`,
+  // of one record or of two (`continued`).
+  void appendNote(std::int64_t position, bool continued);
   // Stores `text` as entry runningCount + 1. During a search within the
   // previous result the entry replaced has always been read already.
-  void appendEntry(std::string text) {
-    ++runningCount_;
-    if (static_cast<std::size_t>(runningCount_) <= entries_.size()) {
-      entries_[static_cast<std::size_t>(runningCount_ - 1)] = std::move(text);
-    } else {
-      entries_.push_back(std::move(text));
-    }
-  }
-  // Entry `index` (1 to the published count).
-  const std::string& entryAt(std::int64_t index) const {
-    return entries_[static_cast<std::size_t>(index - 1)];
-  }
-  // The published count as the count text gives it; 0 before any search.
+  void appendEntry(std::string text);
+
+  // Entry `index` (1 to the published count): number, blank, examined text.
+  std::string entryAt(std::int64_t index) const;
+  // The published count; 0 before any search.
   std::int64_t previousCount() const { return publishedCount_; }
   // Entries past the new count are never read again, so they are let go.
-  void publish() {
-    entries_.resize(static_cast<std::size_t>(runningCount_));
-    publishedCount_ = runningCount_;
-  }
+  void publish();
   std::int64_t browsingCount() const { return publishedCount_; }
   std::int64_t runningCount() const { return runningCount_; }
 
+  // Before the program writes records first .. first + count - 1: the
+  // entries that show one of them keep a copy of their text as it is.
+  void keepTextsOf(std::int64_t first, std::int64_t count);
+
  private:
-  std::vector<std::string> entries_;
+  // A note of the archive: its last record, the top bit set when it is a
+  // continued note of two records.
+  static constexpr std::uint64_t kContinued = std::uint64_t{1} << 63;
+
+  std::string noteEntry(std::size_t slot) const;
+
+  std::vector<std::uint64_t> notes_;
+  std::vector<std::string> texts_;
+  // Copies of archive notes taken before their records changed, by slot.
+  std::unordered_map<std::size_t, std::string> copies_;
+  RecordFile source_;
+  bool runningAreNotes_ = false;
+  bool publishedAreNotes_ = false;
   std::int64_t runningCount_ = 0;
   std::int64_t publishedCount_ = 0;
 };

@@ -5,7 +5,10 @@
 
 #include "base/Failure.h"
 #include "console/Key.h"
+#include "records/UpdateByNumber.h"
 #include "report/BrowseScreen.h"
+#include "search/QueryParser.h"
+#include "search/dialogues/MatchingEngine.h"
 #include "support/SessionFixture.h"
 
 namespace morfeta {
@@ -209,6 +212,57 @@ TEST_F(BrowseScreenTest, AnUnreachablePrinterFailsAndLeavesTheFoundRecords) {
   EXPECT_EQ(run.results.browsingCount(), 1);
   EXPECT_EQ(run.results.entryAt(1), entry("0001", "UNO"));
   EXPECT_EQ(recordBytes(), archive);
+}
+
+}  // namespace
+}  // namespace morfeta
+
+namespace morfeta {
+namespace {
+
+class BrowseAfterUpdateTest : public testing::SessionFixture {};
+
+std::string continued(const std::string& text) {
+  std::string note = text;
+  note.resize(71, ' ');
+  return note + "@";
+}
+
+TEST_F(BrowseAfterUpdateTest, ANoteBlankedOrAddedToAfterTheSearchIsBrowsedAsFound) {
+  // Record 3 ends the continued note 2+3; record 4 is blanked, record 1
+  // extended, each by the update dialogue, after the search found them.
+  makeArchive({"ALFA", continued("BETA"), "GAMMA", "DELTA"});
+  session.results.resetRunningCount();
+  runSearch(session, parseQuery("A"));
+  ASSERT_EQ(session.results.browsingCount(), 3);
+  keys.type("4").enter().type("s").type("s").enter();
+  UpdateByNumber(session);
+  keys.type("3").enter().type("s").type("s").enter();
+  UpdateByNumber(session);
+  keys.type("1").enter().type("n").type("s").type("UNO").enter().type("s").enter();
+  UpdateByNumber(session);
+  ASSERT_EQ(session.archive.records.read(4), storedRecord(""));
+  ASSERT_EQ(session.archive.records.read(1), storedRecord("ALFA UNO"));
+
+  const std::vector<std::string> asFound = {
+      "0001 " + storedRecord("ALFA"),
+      "0003 " + storedRecord(continued("BETA")) + storedRecord("GAMMA"),
+      "0004 " + storedRecord("DELTA")};
+  for (std::int64_t index = 1; index <= 3; ++index) {
+    EXPECT_EQ(session.results.entryAt(index), asFound[static_cast<std::size_t>(index - 1)]);
+  }
+  keys.type("xxx").enter();
+  runBrowseScreen(session);
+  const std::size_t shown = keys.waits().size() - 4;
+  EXPECT_EQ(keys.waits()[shown].rowText(5).substr(0, 77), asFound[0].substr(0, 77));
+  EXPECT_EQ(keys.waits()[shown + 2].rowText(11).substr(0, 77),
+            "0004 " + storedRecord("DELTA").substr(0, 72));
+
+  // A new search reads the notes as they are now.
+  session.results.resetRunningCount();
+  runSearch(session, parseQuery("A"));
+  EXPECT_EQ(session.results.browsingCount(), 2);
+  EXPECT_EQ(session.results.entryAt(1), "0001 " + storedRecord("ALFA UNO"));
 }
 
 }  // namespace

@@ -106,6 +106,8 @@ TEST_F(MatchingEngineTest, SearchWithinPreviousResultExaminesTheNumberPrefixes) 
 TEST_F(MatchingEngineTest, EntriesAreCopiesOfTheNotesAsFound) {
   makeArchive({"ALFA"});
   search("ALFA");
+  // As the update does before it writes.
+  session.results.keepTextsOf(1, 1);
   session.archive.records.write(1, "CAMBIATA");
   search("#ALFA");
   EXPECT_EQ(entries(), (std::vector<std::string>{"0001 0001 " + storedRecord("ALFA")}));

@@ -20,16 +20,22 @@ void runSearch(Session& session, const Query& query) {
   // During a search within the previous result the new entries overwrite
   // the old ones from the first on, which is safe because at most one is
   // written per entry read.
-  const auto keepFound = [&session](std::int64_t position, std::string_view examined) {
+  const auto keepEntry = [&session](std::int64_t position, std::string_view examined) {
     std::string entry = foundEntry(position, examined);
     listFoundEntry(session.screen(), entry);
     session.results.appendEntry(std::move(entry));
   };
+  // A note of the archive is kept by its number: the file holds its text.
+  const auto keepNote = [&session](std::int64_t position, std::string_view examined) {
+    listFoundEntry(session.screen(), foundEntry(position, examined));
+    session.results.appendNote(position, examined.size() > kRecordLength);
+  };
   if (query.withinPrevious) {
-    scanPreviousResult(session.results, matcher, escapePressed, keepFound);
+    scanPreviousResult(session.results, matcher, escapePressed, keepEntry);
   } else {
-    scanRecords(session.archive.records, session.archive.descriptor.noteCount, matcher,
-                escapePressed, keepFound);
+    const OpenArchive& archive = session.archive;
+    session.results.startArchiveNotes(archive.records, archive.descriptor.noteCount);
+    scanRecords(archive.records, archive.descriptor.noteCount, matcher, escapePressed, keepNote);
   }
   printCountLine(session.screen(), session.results.runningCount());
   session.results.publish();

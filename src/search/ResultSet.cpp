@@ -1,0 +1,93 @@
+#include "search/ResultSet.h"
+
+#include <algorithm>
+
+#include "search/FoundEntry.h"
+
+namespace morfeta {
+namespace {
+
+template <typename Entry>
+void storeAt(std::vector<Entry>& entries, std::int64_t index, Entry entry) {
+  const auto slot = static_cast<std::size_t>(index - 1);
+  if (slot < entries.size()) {
+    entries[slot] = std::move(entry);
+  } else {
+    entries.push_back(std::move(entry));
+  }
+}
+
+}  // namespace
+
+void ResultSet::startArchiveNotes(const RecordFile& records, std::int64_t noteCount) {
+  runningAreNotes_ = true;
+  if (records.isOpen()) source_ = records.reader();
+  // Room for every note at once, so that the list is never copied as it
+  // grows; the pages that stay unused are never touched.
+  notes_.reserve(static_cast<std::size_t>(std::max<std::int64_t>(noteCount, 0)));
+}
+
+void ResultSet::appendNote(std::int64_t position, bool continued) {
+  ++runningCount_;
+  const std::uint64_t note = static_cast<std::uint64_t>(position) | (continued ? kContinued : 0);
+  storeAt(notes_, runningCount_, note);
+  if (!copies_.empty()) copies_.erase(static_cast<std::size_t>(runningCount_ - 1));
+}
+
+void ResultSet::appendEntry(std::string text) {
+  runningAreNotes_ = false;
+  ++runningCount_;
+  storeAt(texts_, runningCount_, std::move(text));
+}
+
+std::string ResultSet::noteEntry(std::size_t slot) const {
+  if (const auto copy = copies_.find(slot); copy != copies_.end()) return copy->second;
+  const std::uint64_t note = notes_[slot];
+  const auto last = static_cast<std::int64_t>(note & ~kContinued);
+  const std::int64_t records = (note & kContinued) != 0 ? 2 : 1;
+  std::string text;
+  source_.readBlock(last - records + 1, records, text);
+  return foundEntry(last, text);
+}
+
+std::string ResultSet::entryAt(std::int64_t index) const {
+  const auto slot = static_cast<std::size_t>(index - 1);
+  return publishedAreNotes_ ? noteEntry(slot) : texts_[slot];
+}
+
+void ResultSet::publish() {
+  const auto count = static_cast<std::size_t>(runningCount_);
+  publishedAreNotes_ = runningAreNotes_;
+  if (publishedAreNotes_) {
+    notes_.resize(count);
+    texts_ = {};
+    std::erase_if(copies_, [count](const auto& copy) { return copy.first >= count; });
+  } else {
+    texts_.resize(count);
+    notes_ = {};
+    copies_.clear();
+    source_.close();
+  }
+  publishedCount_ = runningCount_;
+  runningAreNotes_ = false;
+}
+
+void ResultSet::keepTextsOf(std::int64_t first, std::int64_t count) {
+  if (!publishedAreNotes_ || count <= 0) return;
+  const std::int64_t last = first + count - 1;
+  // The notes are in record order: those ending at `first` or later, up to
+  // the first that starts after `last`.
+  auto note = std::lower_bound(notes_.begin(), notes_.end(), first,
+                               [](std::uint64_t entry, std::int64_t record) {
+                                 return static_cast<std::int64_t>(entry & ~kContinued) < record;
+                               });
+  for (; note != notes_.end(); ++note) {
+    const auto end = static_cast<std::int64_t>(*note & ~kContinued);
+    const std::int64_t start = (*note & kContinued) != 0 ? end - 1 : end;
+    if (start > last) break;
+    const auto slot = static_cast<std::size_t>(note - notes_.begin());
+    if (!copies_.contains(slot)) copies_.emplace(slot, noteEntry(slot));
+  }
+}
+
+}  // namespace morfeta
