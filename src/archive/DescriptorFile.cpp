@@ -152,8 +152,8 @@ constexpr std::string_view kTemporaryMark = ".new-";
 std::filesystem::path createTemporaryBeside(const std::filesystem::path& target, FileHandle& out) {
   for (unsigned attempt = 0;; ++attempt) {
     std::filesystem::path temporary = target;
-    temporary += std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" +
-                 std::to_string(attempt);
+    temporary +=
+        std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(attempt);
     out = FileHandle(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                             static_cast<mode_t>(kNewFileMode)));
     if (out.isOpen()) return temporary;
@@ -189,6 +189,31 @@ ArchiveDescriptor parseDescriptor(std::string_view bytes, std::string shownName)
   descriptor.path = reader.field();
   descriptor.configurationMarker = reader.marker();
   return descriptor;
+}
+
+DescriptorItems inspectDescriptor(std::string_view bytes) {
+  DescriptorReader reader(bytes, kDescriptorFileName);
+  DescriptorItems items;
+  try {
+    items.descriptor.name = reader.field();
+    ++items.itemsRead;
+    items.countText = reader.field();
+    ++items.itemsRead;
+    const std::optional<std::int64_t> count = readCount(items.countText);
+    items.countIsNumber = count.has_value();
+    items.descriptor.noteCount = count.value_or(0);
+    items.descriptor.path = reader.field();
+    ++items.itemsRead;
+    items.descriptor.configurationMarker = reader.marker();
+    ++items.itemsRead;
+  } catch (const Failure&) {
+    // The text ended: the items read so far are all there is.
+  }
+  return items;
+}
+
+std::string readDescriptorText(const std::filesystem::path& directory) {
+  return readWholeFile(descriptorFilePath(directory));
 }
 
 bool isDescriptorTemporary(std::string_view fileName) {

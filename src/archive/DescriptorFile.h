@@ -17,6 +17,20 @@ std::string formatDescriptor(const ArchiveDescriptor& descriptor);
 ArchiveDescriptor parseDescriptor(std::string_view bytes,
                                   std::string shownName = kDescriptorFileName);
 
+// A descriptor's text read item by item without failing, for a reader that
+// tells what is wrong rather than stopping: how many of the four items the
+// text holds, and the count line as written.
+struct DescriptorItems {
+  ArchiveDescriptor descriptor;  // the items read; a count that is no number reads as 0
+  int itemsRead = 0;             // 0 to 4: name, count, path, marker
+  bool countIsNumber = false;
+  std::string countText;
+};
+DescriptorItems inspectDescriptor(std::string_view bytes);
+// The bytes of the descriptor file of `directory`; a missing file is
+// Failure 53.
+std::string readDescriptorText(const std::filesystem::path& directory);
+
 // The descriptor file of `directory`: DESCRIVE.MRF, or the existing file
 // whose name differs from it only in letter case.
 std::filesystem::path descriptorFilePath(const std::filesystem::path& directory);

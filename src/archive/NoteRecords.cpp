@@ -1,5 +1,6 @@
 #include "archive/NoteRecords.h"
 
+#include "base/Blanks.h"
 #include "base/Capitals.h"
 
 namespace morfeta {
@@ -8,13 +9,10 @@ namespace {
 constexpr std::size_t kWidth = kNoteWidth;
 constexpr std::size_t kRecord = kRecordLength;
 
-void trimTrailingBlanks(std::string& text) { text.erase(text.find_last_not_of(' ') + 1); }
-
 }  // namespace
 
 std::vector<std::string> noteRecords(std::string_view note) {
-  std::string text = toCapitals(note);
-  trimTrailingBlanks(text);
+  const std::string text = withoutTrailingBlanks(toCapitals(note));
   if (text.size() <= kWidth) return {text};
   std::string first = text.substr(0, kWidth - 1) + kContinuationMark;
   return {first, text.substr(kWidth - 1, kWidth)};
@@ -28,8 +26,7 @@ std::string noteLine(std::string_view examined) {
   } else {
     line = examined.substr(0, kWidth);
   }
-  trimTrailingBlanks(line);
-  return line;
+  return withoutTrailingBlanks(line);
 }
 
 }  // namespace morfeta

@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 
+#include "cli/ShellCheck.h"
 #include "cli/ShellExport.h"
 #include "cli/ShellImport.h"
 #include "cli/ShellOutput.h"
@@ -15,6 +16,8 @@ int runCommand(const CommandLine& line, std::FILE* in, std::FILE* out, std::FILE
       return runExportCommand(line, out, err);
     case Action::Import:
       return runImportCommand(line, in, out, err);
+    case Action::Check:
+      return runCheckCommand(line, out, err);
     default:
       reportMessage(err, "comando non previsto");
       return kStatusTrouble;

@@ -12,6 +12,7 @@ namespace morfeta {
 void reportFailure(std::FILE* err, const Failure& failure) {
   std::fprintf(err, "morfeta: errore %d: %s\n", failure.number(),
                cp437ToUtf8Text(failureText(failure.number())).c_str());
+  if (!failure.detail().empty()) std::fprintf(err, "morfeta: %s\n", failure.detail().c_str());
 }
 
 void reportMessage(std::FILE* err, std::string_view message) {

@@ -15,7 +15,8 @@ inline constexpr int kStatusDone = 0;
 inline constexpr int kStatusNothing = 1;  // nothing found, lines refused, findings
 inline constexpr int kStatusTrouble = 2;  // a failure, or arguments that make no sense
 
-// Writes a failure as "morfeta: errore 53: File non trovato".
+// Writes a failure as "morfeta: errore 53: File non trovato", and on one
+// more line what failed and why when the failure knows it.
 void reportFailure(std::FILE* err, const Failure& failure);
 // Writes "morfeta: " and the message, and a line end.
 void reportMessage(std::FILE* err, std::string_view message);

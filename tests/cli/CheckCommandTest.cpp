@@ -1,0 +1,97 @@
+// --check on archives damaged one way each: every finding, and nothing
+// changed on the disk.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli/CommandRun.h"
+
+namespace morfeta::testing {
+namespace {
+
+struct CheckCase {
+  std::string name;
+  std::string descriptor;
+  std::string records;  // the record file PROVA.MRF; "MISSING" for none
+  int status;
+  std::string finding;  // a piece of the output
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+
+class CheckFindings : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(CheckFindings, TellsWhatIsWrongAndChangesNothing) {
+  const CheckCase& c = GetParam();
+  ScratchDirectory scratch;
+  scratch.writeFile("DESCRIVE.MRF", c.descriptor);
+  if (c.records != "MISSING") scratch.writeFile("PROVA.MRF", c.records);
+  const CommandRun run = runMorfeta({scratch.path().string(), "--check"});
+  EXPECT_EQ(run.status, c.status) << run.out << run.err;
+  EXPECT_NE(run.out.find(c.finding), std::string::npos) << run.out << run.err;
+  EXPECT_EQ(scratch.readFile("DESCRIVE.MRF"), c.descriptor);
+  if (c.records != "MISSING") {
+    EXPECT_EQ(scratch.readFile("PROVA.MRF"), c.records);
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "PROVA.MRF"));
+  }
+}
+
+std::string withLfEnds(const std::string& records) {
+  std::string converted;
+  for (std::size_t at = 0; at < records.size(); at += 74)
+    converted += records.substr(at, 72) + "\n";
+  return converted;
+}
+
+std::string withBadEnds(int count) {
+  std::string records;
+  for (int k = 0; k < count; ++k) records += std::string(72, 'N') + "\n\n";
+  return records;
+}
+
+const std::string kTwo = storedRecords({"UNO", "DUE"});
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckFindings,
+    ::testing::Values(
+        CheckCase{"Sound", descriptorText(2), kTwo, 0, "Nessun difetto trovato"},
+        CheckCase{"SoundEmpty", descriptorText(0), "MISSING", 0, "Nessun difetto trovato"},
+        CheckCase{"DescriptorEndsEarly", "PROVA\r\n 2 \r\n", kTwo, 1,
+                  "DESCRIVE.MRF: il testo finisce prima del campo 3 (il percorso)"},
+        CheckCase{"MarkerCut", "PROVA\r\n 2 \r\n\r\nConf", kTwo, 1,
+                  "prima del campo 4 (i 12 caratteri di configurazione)"},
+        CheckCase{"CountNotANumber", "PROVA\r\n 2X \r\n\r\nConfiguraPIC\r\n", kTwo, 1,
+                  "il numero delle note \"2X\" non è un numero intero"},
+        CheckCase{"SizeNotAMultiple", descriptorText(2), kTwo + "AB", 1,
+                  "PROVA.MRF: 150 byte, non un multiplo di 74 (2 record interi e 2 byte)"},
+        CheckCase{"RecordsPastTheCount", descriptorText(1), kTwo + storedRecord("TRE"), 1,
+                  "PROVA.MRF: 2 record oltre il numero delle note (1; il file ha 3 record)"},
+        CheckCase{"CountPastTheEnd", descriptorText(5), kTwo, 1,
+                  "il numero delle note (5) va oltre la fine di PROVA.MRF, che ha 2 record"},
+        CheckCase{"LfLineEnds", descriptorText(3), withLfEnds(storedRecords({"A", "B", "C"})), 1,
+                  "record 0001: non finisce con CR LF"},
+        CheckCase{"ManyBadEndsCounted", descriptorText(8), withBadEnds(8), 1,
+                  "record 0005: non finisce con CR LF\naltri 3 record non finiscono con CR LF"},
+        CheckCase{"ControlByte", descriptorText(2), storedRecords({"UNO", "DU\tE"}), 1,
+                  "record 0002, colonna 3: carattere di controllo (codice 9)"},
+        CheckCase{"ContinuationOnTheLastRecord", descriptorText(2),
+                  storedRecords({"UNO", std::string(71, 'D') + "@"}), 1,
+                  "record 0002: segno di continuazione @ sull'ultimo record"},
+        CheckCase{"RecordFileMissing", descriptorText(2), "MISSING", 1,
+                  "PROVA.MRF non c'è, ma il descrittore conta 2 note"}),
+    [](const ::testing::TestParamInfo<CheckCase>& param) { return param.param.name; });
+
+TEST(CheckCommand, TrialArchiveIsSoundAndNoArchiveIsStatusTwo) {
+  const CommandRun trial = runMorfeta({trialArchiveDirectory().string(), "--check"});
+  EXPECT_EQ(trial.status, 0);
+  EXPECT_EQ(trial.out, "Nessun difetto trovato\n");
+  ScratchDirectory empty;
+  const CommandRun none = runMorfeta({empty.path().string(), "--check"});
+  EXPECT_EQ(none.status, 2);
+  EXPECT_NE(none.err.find("errore 53: File non trovato"), std::string::npos) << none.err;
+  EXPECT_TRUE(std::filesystem::is_empty(empty.path()));
+}
+
+}  // namespace
+}  // namespace morfeta::testing
