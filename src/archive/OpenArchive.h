@@ -45,7 +45,8 @@ void appendRecords(OpenArchive& archive, const std::vector<std::string>& texts);
 // anything: for readers that run beside a program writing the archive. The
 // count is read once; a writer stores records before the count that covers
 // them, so records 1 to that count are whole. A record file missing under
-// a count of 0 leaves the records closed (an empty archive).
+// a count of 0 leaves the records closed (an empty archive); a count beyond
+// the record file is Failure 62, as for openArchive.
 void openArchiveForReading(OpenArchive& archive);
 
 }  // namespace morfeta

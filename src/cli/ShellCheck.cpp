@@ -60,11 +60,12 @@ bool checkDescriptor(const DescriptorItems& items, Findings& findings) {
 void checkRecords(const RecordFile& records, const DescriptorItems& items, Findings& findings) {
   const std::string file = records.file().filename().string();
   const std::int64_t size = records.size();
-  const std::int64_t whole = size / kRecordLength;
+  // A short last record counts as one, as every reader takes it.
+  const std::int64_t whole = records.recordsHeld();
   const std::int64_t count = items.descriptor.noteCount;
   if (size % kRecordLength != 0) {
     findings.add(file + ": " + std::to_string(size) + " byte, non un multiplo di 74 (" +
-                 std::to_string(whole) + " record interi e " +
+                 std::to_string(size / kRecordLength) + " record interi e " +
                  std::to_string(size % kRecordLength) + " byte)");
   }
   if (items.countIsNumber && count > whole) {
