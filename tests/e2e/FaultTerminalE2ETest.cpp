@@ -24,8 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
-constexpr std::size_t kRecordLength = 74;
-
 std::vector<std::string> startingNotes() { return {"ALFA UNO", "BETA DUE", "GAMMA TRE"}; }
 
 void writeArchive(const ScratchDirectory& scratch, const std::vector<std::string>& notes) {
