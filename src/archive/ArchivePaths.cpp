@@ -37,9 +37,7 @@ bool entryExists(const std::filesystem::path& file) {
          std::filesystem::file_type::not_found;
 }
 
-std::string trimmedArchiveName(std::string_view name) {
-  return withoutSurroundingBlanks(name);
-}
+std::string trimmedArchiveName(std::string_view name) { return withoutSurroundingBlanks(name); }
 
 std::filesystem::path hostRecordFile(const std::filesystem::path& descriptorDirectory,
                                      std::string_view storedPath, std::string_view name) {

@@ -12,7 +12,8 @@ inline std::string withoutTrailingBlanks(std::string_view text) {
 
 inline std::string withoutSurroundingBlanks(std::string_view text) {
   const auto first = text.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string() : withoutTrailingBlanks(text.substr(first));
+  return first == std::string_view::npos ? std::string()
+                                         : withoutTrailingBlanks(text.substr(first));
 }
 
 }  // namespace morfeta

@@ -88,8 +88,9 @@ void LineEditor(Console& console, Answer& answer, int fieldWidth, EntryMode mode
       continue;
     }
     if (typed.size() >= width || code < 32) continue;
-    const std::string addition =
-        (code == '*' && roomForThree) ? std::string("000") : std::string(1, static_cast<char>(code));
+    const std::string addition = (code == '*' && roomForThree)
+                                     ? std::string("000")
+                                     : std::string(1, static_cast<char>(code));
     screen.locate(row, column + static_cast<int>(typed.size()) + 1);
     screen.printText(addition);
     typed += addition;

@@ -90,7 +90,8 @@ void BoxMenu(Console& console, MenuSettings& settings, Answer& answer) {
     if (!key.extended() && (key.code == keys::kEnter || key.code == keys::kEscape)) break;
 
     const bool up = key.extended() ? key.scan == keys::kUp : (key.code == '8' || key.code == '-');
-    const bool down = key.extended() ? key.scan == keys::kDown : (key.code == '2' || key.code == '+');
+    const bool down =
+        key.extended() ? key.scan == keys::kDown : (key.code == '2' || key.code == '+');
     if (up) {
       --choice;
       if (startsWithLine(choice)) --choice;

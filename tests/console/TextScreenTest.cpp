@@ -1,9 +1,9 @@
-#include "console/TextScreen.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+
+#include "console/TextScreen.h"
 
 namespace morfeta {
 namespace {
@@ -38,13 +38,14 @@ TEST(TextScreen, PrintRulesPlaceTheCursor) {
          s.printText("ABCDEFGHIJKL");
        },
        2, 13},
-      {"item that fits exactly stays", [](TextScreen& s) {
+      {"item that fits exactly stays",
+       [](TextScreen& s) {
          s.locate(1, 70);
          s.printText("ABCDEFGHIJK");
        },
        1, 81},
-      {"line feed and carriage return are line ends",
-       [](TextScreen& s) { s.printText("A\nB\rC"); }, 3, 2},
+      {"line feed and carriage return are line ends", [](TextScreen& s) { s.printText("A\nB\rC"); },
+       3, 2},
       {"next zone from column 1", [](TextScreen& s) { s.nextZone(); }, 1, 15},
       {"two next zones reach the third zone",
        [](TextScreen& s) {

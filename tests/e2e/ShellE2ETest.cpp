@@ -234,8 +234,7 @@ TEST(ShellEndToEnd, ArgumentsAreAnsweredWithoutStarting) {
   const BinaryRun version = runBinary("--version", false);
   EXPECT_EQ(version.status, 0);
   EXPECT_TRUE(version.output.starts_with("morfeta ")) << version.output;
-  EXPECT_NE(version.output.find("The Morfeta authors\nLicenza MIT"),
-            std::string::npos)
+  EXPECT_NE(version.output.find("The Morfeta authors\nLicenza MIT"), std::string::npos)
       << version.output;
 
   const BinaryRun help = runBinary("--help", false);

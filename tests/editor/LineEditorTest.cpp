@@ -1,8 +1,7 @@
-#include "editor/LineEditor.h"
-
 #include <gtest/gtest.h>
 
 #include "console/HeadlessBackend.h"
+#include "editor/LineEditor.h"
 
 namespace morfeta {
 namespace {
@@ -32,7 +31,9 @@ TEST_F(LineEditorTest, DrawsTheFieldWithItsMarksAndCursor) {
   }
   EXPECT_EQ(first.row(), 5);
   EXPECT_EQ(first.column(), 11) << "the cursor stands on the cursor mark";
+  // clang-format off
   EXPECT_EQ(keys.waits()[2].rowText(5).substr(9, 6), "\x10" "ab\x16 \x11");
+  // clang-format on
 }
 
 TEST_F(LineEditorTest, AcceptedAnswerIsRedrawnInBrightWhite) {
@@ -60,6 +61,7 @@ TEST_F(LineEditorTest, EmptyAnswerShowsTheEqualsSignInTheLastCell) {
 }
 
 TEST_F(LineEditorTest, KeyRules) {
+  // clang-format off
   const struct {
     const char* typed;
     int width;
@@ -70,10 +72,12 @@ TEST_F(LineEditorTest, KeyRules) {
       {"a,b:c\"d", 8, "abcd    "}, {"ab\x1b\t\x03", 8, "ab      "}, {"   ", 4, "    "},
       {"abcdef", 4, "abcd"},    {"abcd\bx", 4, "abcx"},    {"\x85\x8a", 4, "\x85\x8a  "},
   };
+  // clang-format on
   for (const auto& c : cases) {
     keys.type(c.typed).enter();
     edit(c.width, EntryMode::TextMode);
-    EXPECT_EQ(answer.text, std::string(c.text) + std::string(c.width - std::string(c.text).size(), ' '))
+    EXPECT_EQ(answer.text,
+              std::string(c.text) + std::string(c.width - std::string(c.text).size(), ' '))
         << c.typed;
   }
 }
@@ -88,12 +92,15 @@ TEST_F(LineEditorTest, BackspaceOnAFullFieldShowsTheRightMarkAgain) {
   keys.type("abcd\b").enter();
   edit(4, EntryMode::TextMode);
   const TextScreen& full = keys.waits()[4];
+  // clang-format off
   EXPECT_EQ(full.rowText(5).substr(9, 6), "\x10" "abcd\x16");
   const TextScreen& after = keys.waits()[5];
   EXPECT_EQ(after.rowText(5).substr(9, 6), "\x10" "abc\x16\x11");
+  // clang-format on
 }
 
 TEST_F(LineEditorTest, NumberModeAnswers) {
+  // clang-format off
   const struct {
     const char* typed;
     double value;
@@ -102,6 +109,7 @@ TEST_F(LineEditorTest, NumberModeAnswers) {
       {"12", 12, "  12"}, {"2.6", 2.6, "   2"}, {"-7", -7, "  -7"},   {"12AB", 12, "  12"},
       {"ABC", 0, "   0"}, {"&H1F", 31, "  31"}, {"-3.7", -3.7, "  -3"}, {"9999", 9999, "9999"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     keys.type(c.typed).enter();
     edit(4, EntryMode::NumberMode);

@@ -1,14 +1,15 @@
-#include "editor/NumericLiteral.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
+#include "editor/NumericLiteral.h"
+
 namespace morfeta {
 namespace {
 
 TEST(NumericLiteral, ReadsTheNumberATextBeginsWith) {
+  // clang-format off
   const struct {
     const char* text;
     double value;
@@ -21,6 +22,7 @@ TEST(NumericLiteral, ReadsTheNumberATextBeginsWith) {
       {"12,5", 12},     {"1E+2X", 100},  {"&H FF", 255},  {"5.", 5},      {".", 0},
       {"1E-0000000000001", 0.1}, {"1E00", 1},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(readNumericLiteral(c.text), c.value) << '"' << c.text << '"';
   }
