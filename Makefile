@@ -8,7 +8,7 @@ ABS_BUILD := $(abspath $(BUILD))
 TRIAL := $(ABS_BUILD)/trial
 CMAKE_FLAGS := -G Ninja -DMORFETA_WERROR=ON
 
-.PHONY: help run test build program deps asan fuzz package package-install-test install \
+.PHONY: help run test test-clang format-check build program deps asan fuzz package package-install-test install \
         uninstall trial-archive clean
 
 help: ## this list
@@ -42,6 +42,16 @@ test: build ## build and run every test; lists the tests that skipped, and why
 	@cd $(BUILD) && status=0 && ctest --output-on-failure -j $(JOBS) || status=$$?; \
 	  $(CURDIR)/scripts/report-skipped-tests . && exit $$status
 
+test-clang: ## build and run every test with clang, in build-clang
+	@scripts/install-deps clang
+	@cmake --preset clang >/dev/null
+	@ninja -C build-clang -j $(JOBS)
+	@cd build-clang && ctest --output-on-failure -j $(JOBS)
+
+format-check: ## the lines changed since main laid out as .clang-format says
+	@scripts/install-deps clang
+	@scripts/check-format
+
 asan: deps ## the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer
 	@cmake --preset asan >/dev/null
 	@ninja -C build-asan -j $(JOBS)
@@ -72,4 +82,4 @@ trial-archive: ## rewrite examples/ from scripts/trial-archive-notes.txt
 	@python3 scripts/make-trial-archive.py scripts/trial-archive-notes.txt examples
 
 clean: ## remove the build trees, the scratch trial archive with them
-	@rm -rf $(BUILD) build-asan build-fuzz
+	@rm -rf $(BUILD) build-clang build-asan build-fuzz
