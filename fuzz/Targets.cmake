@@ -1,5 +1,6 @@
 # The fuzz targets and the libraries each needs: used by the libFuzzer build
-# (fuzz/CMakeLists.txt) and by the corpus replay tests of the normal build.
+# (fuzz/CMakeLists.txt), by the corpus replay tests of the normal build and
+# by scripts/run-fuzzers, which reads the names from the quoted entries.
 set(MORFETA_FUZZ_TARGETS
     "descriptor_fuzzer:morfeta_archive"
     "numeric_literal_fuzzer:morfeta_editor"

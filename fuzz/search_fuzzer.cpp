@@ -25,12 +25,30 @@ namespace {
 
 constexpr std::size_t kMostRecords = 16;
 
-const std::filesystem::path& recordFileName() {
-  static const std::filesystem::path file = [] {
+// The directory of the record file, made at the first input and removed
+// when the run ends.
+class ScratchDirectory {
+ public:
+  ScratchDirectory() {
     std::string pattern = (std::filesystem::temp_directory_path() / "morfeta-fuzz-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    return std::filesystem::path(pattern) / "FUZZ.MRF";
-  }();
+    path_ = pattern;
+  }
+  ~ScratchDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+const std::filesystem::path& recordFileName() {
+  static const ScratchDirectory directory;
+  static const std::filesystem::path file = directory.path() / "FUZZ.MRF";
   return file;
 }
 
