@@ -51,6 +51,23 @@ constexpr std::array<KeyRow, 4> kRows = {{
     {"\\zxcvbnm,./", "|ZXCVBNM<>?", 43},
 }};
 
+// The accented letters of the Italian keyboard, where its keys stand on
+// the original keyboard: ì on the key of =, è and é on that of [, ò on
+// that of ;, à on that of ', ù on that of \.
+struct AccentedKey {
+  std::uint8_t character;  // code page 437
+  std::uint8_t altScan;
+};
+
+constexpr std::array<AccentedKey, 6> kAccentedKeys = {{
+    {141, 131},
+    {138, 26},
+    {130, 26},
+    {149, 39},
+    {133, 40},
+    {151, 43},
+}};
+
 }  // namespace
 
 bool modifiersOfParameter(int parameter, HeldModifiers& modifiers) {
@@ -103,6 +120,9 @@ std::uint8_t altScanOf(std::uint8_t character) {
   }
   // Ctrl with a letter and Alt too: Alt wins, the letter's code.
   if (character >= 1 && character <= 26) character = static_cast<std::uint8_t>('a' + character - 1);
+  for (const AccentedKey& key : kAccentedKeys) {
+    if (key.character == character) return key.altScan;
+  }
   for (const KeyRow& row : kRows) {
     for (std::string_view keysOfRow : {row.plain, row.shifted}) {
       const std::size_t at = keysOfRow.find(static_cast<char>(character));

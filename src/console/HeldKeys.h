@@ -22,8 +22,9 @@ bool modifiersOfParameter(int parameter, HeldModifiers& modifiers);
 // Shift, as there; Shift leaves the cursor and editing keys as they are.
 std::uint8_t scanWithModifiers(std::uint8_t plainScan, HeldModifiers modifiers);
 
-// The scan code of Alt with the ordinary key that types `character`
-// (either case, shifted or not); 0 for a character of no key there.
+// The scan code of Alt with the ordinary key that types `character` (a
+// code page 437 code, either case, shifted or not, the Italian accented
+// letters where their keys are); 0 for a character of no such key.
 std::uint8_t altScanOf(std::uint8_t character);
 
 }  // namespace morfeta

@@ -105,8 +105,10 @@ std::optional<Key> keyForLibraryCode(int code) {
 std::optional<Key> withModifiers(std::optional<Key> key, HeldModifiers held) {
   if (!key || !held.any()) return key;
   if (key->extended()) return Key::withScan(scanWithModifiers(key->scan, held));
-  if (held.alt) return Key::withScan(altScanOf(key->code));
-  return key;
+  if (!held.alt) return key;
+  const std::uint8_t scan = altScanOf(key->code);
+  if (scan == 0) return std::nullopt;
+  return Key::withScan(scan);
 }
 
 // The cursor keys and Home and End, the same in both sequence forms.
@@ -197,6 +199,13 @@ void push(std::deque<Key>& keys, std::optional<Key> key) {
   if (key) keys.push_back(*key);
 }
 
+void pushAlt(std::uint8_t character, std::deque<Key>& keys) {
+  // Alt with a character no key of the original keyboard types is no key.
+  if (const std::uint8_t scan = altScanOf(character); scan != 0) {
+    keys.push_back(Key::withScan(scan));
+  }
+}
+
 }  // namespace
 
 void KeyDecoder::feed(int input, std::deque<Key>& keys) {
@@ -282,7 +291,7 @@ void KeyDecoder::restoreIntroducer(std::deque<Key>& keys) const {
     keys.push_back(Key::ordinary(keys::kEscape));
     keys.push_back(Key::ordinary(static_cast<std::uint8_t>(introducer)));
   } else {
-    keys.push_back(Key::withScan(altScanOf(static_cast<std::uint8_t>(introducer))));
+    pushAlt(static_cast<std::uint8_t>(introducer), keys);
   }
 }
 
@@ -294,14 +303,13 @@ void KeyDecoder::feedAfterAlt(int input, std::deque<Key>& keys) {
   }
   auto byte = static_cast<std::uint8_t>(input);
   if (byte >= 0x80) {
-    // Alt with a character beyond ASCII: one key, without a code of its own.
     continuationBytes_ = 0;
     altPending_ = true;
     feedUtf8(byte, keys);
     if (continuationBytes_ == 0) altPending_ = false;
     return;
   }
-  if (byte != 0) keys.push_back(Key::withScan(altScanOf(byte)));
+  pushAlt(byte, keys);
 }
 
 void KeyDecoder::feedGround(int input, std::deque<Key>& keys) {
@@ -351,7 +359,7 @@ void KeyDecoder::feedUtf8(std::uint8_t byte, std::deque<Key>& keys) {
       std::optional<std::uint8_t> code = unicodeToCp437(pending_);
       if (altPending_) {
         altPending_ = false;
-        keys.push_back(Key::withScan(0));
+        if (code) pushAlt(*code, keys);
       } else if (code && *code >= 0x80) {
         keys.push_back(Key::ordinary(*code));
       }
