@@ -308,13 +308,15 @@ void TerminalBackend::State::enter() {
   // Keys held with modifiers are decoded here from their sequences, the
   // same for every terminal, so the library keeps to the standard keys.
   ::use_extended_names(FALSE);
-  terminal = ::newterm(nullptr, stdout, stdin);
+  const char* type = std::getenv("TERM");
+  const bool named = type != nullptr && *type != '\0';
+  // Asked first: the library cannot start without a description, and
+  // failing it keeps memory it never frees.
+  const bool described = named && terminalIsDescribed(type);
+  if (described) terminal = ::newterm(nullptr, stdout, stdin);
   // A terminal that cannot place its cursor cannot show a screen.
   const char* cursorAddress = terminal != nullptr ? ::tigetstr("cup") : nullptr;
   if (cursorAddress == nullptr || cursorAddress == reinterpret_cast<char*>(-1)) {
-    const char* type = std::getenv("TERM");
-    const bool named = type != nullptr && *type != '\0';
-    const bool unknown = terminal == nullptr && named && !terminalIsDescribed(type);
     if (terminal != nullptr) {
       ::endwin();
       ::delscreen(terminal);
@@ -326,7 +328,7 @@ void TerminalBackend::State::enter() {
     wakePipe[0] = wakePipe[1] = -1;
     throw TerminalUnusable(
         std::string("terminale non utilizzabile: ") + (named ? type : "TERM non impostato"),
-        unknown ? kMissingDescriptionHint : "");
+        named && !described ? kMissingDescriptionHint : "");
   }
   active = true;
   activeTerminal = this;
