@@ -6,6 +6,16 @@
 
 namespace morfeta {
 
+// Drawing that a long listing holds back while the screen is not shown:
+// done just before the screen is shown from a polling read.
+class HeldDrawing {
+ public:
+  virtual void drawNow() = 0;
+
+ protected:
+  ~HeldDrawing() = default;
+};
+
 // The outside world of the screen and keyboard: a terminal, or a script in
 // tests. The backend owns the keyboard buffer: keys pressed while the
 // program is busy are kept and delivered in order.
@@ -15,8 +25,8 @@ class ConsoleBackend {
   // Shows `screen` and blocks until a key is buffered, then takes it.
   virtual Key waitKey(const TextScreen& screen) = 0;
   // Takes a buffered key, or gives nothing at once. May show `screen`, but
-  // only at a bounded rate.
-  virtual std::optional<Key> pollKey(const TextScreen& screen) = 0;
+  // only at a bounded rate, and only after `held` (if any) is drawn.
+  virtual std::optional<Key> pollKey(const TextScreen& screen, HeldDrawing* held) = 0;
   // Shows `screen` now (before a pause on the clock).
   virtual void present(const TextScreen& screen) = 0;
 };

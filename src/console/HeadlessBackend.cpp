@@ -36,7 +36,12 @@ Key HeadlessBackend::waitKey(const TextScreen& screen) {
   return key;
 }
 
-std::optional<Key> HeadlessBackend::pollKey(const TextScreen&) {
+std::optional<Key> HeadlessBackend::pollKey(const TextScreen& screen, HeldDrawing* held) {
+  if (presentEvery_ > 0 && ++pollsSincePresent_ == presentEvery_) {
+    pollsSincePresent_ = 0;
+    if (held != nullptr) held->drawNow();
+    present(screen);
+  }
   if (script_.empty()) return std::nullopt;
   Step& step = script_.front();
   if (step.idlePolls > 0) {

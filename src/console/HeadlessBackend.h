@@ -36,7 +36,13 @@ class HeadlessBackend final : public ConsoleBackend {
   HeadlessBackend& idleUntilWait() { return idle(1 << 30); }
 
   Key waitKey(const TextScreen& screen) override;
-  std::optional<Key> pollKey(const TextScreen& screen) override;
+  std::optional<Key> pollKey(const TextScreen& screen, HeldDrawing* held) override;
+  // Shows the screen at every `polls`-th polling read from now on, as a
+  // terminal shows it now and then during a scan (0: never).
+  void presentAtPolls(int polls) {
+    presentEvery_ = polls;
+    pollsSincePresent_ = 0;
+  }
   void present(const TextScreen& screen) override { presented_.push_back(screen); }
 
   // The screen at each waiting read, in order.
@@ -55,6 +61,8 @@ class HeadlessBackend final : public ConsoleBackend {
   std::deque<Step> script_;
   std::vector<TextScreen> waits_;
   std::vector<TextScreen> presented_;
+  int presentEvery_ = 0;
+  int pollsSincePresent_ = 0;
 };
 
 }  // namespace morfeta

@@ -661,7 +661,7 @@ bool TerminalBackend::State::clockReadDue() {
   return true;
 }
 
-std::optional<Key> TerminalBackend::pollKey(const TextScreen& screen) {
+std::optional<Key> TerminalBackend::pollKey(const TextScreen& screen, HeldDrawing* held) {
   State& state = *state_;
   if (!state.active) throw ProgramInterrupted(SIGHUP);
   state.throwIfInterrupted();
@@ -672,7 +672,10 @@ std::optional<Key> TerminalBackend::pollKey(const TextScreen& screen) {
       state.waitForInput(0);
       state.readAfterWait();
     }
-    if (now - state.lastPresent >= kPresentInterval) state.present(screen);
+    if (now - state.lastPresent >= kPresentInterval) {
+      if (held != nullptr) held->drawNow();
+      state.present(screen);
+    }
   }
   if (state.keys.empty() || state.tooSmall()) return std::nullopt;
   Key key = state.keys.front();

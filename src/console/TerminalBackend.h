@@ -46,7 +46,7 @@ class TerminalBackend final : public ConsoleBackend {
   TerminalBackend& operator=(const TerminalBackend&) = delete;
 
   Key waitKey(const TextScreen& screen) override;
-  std::optional<Key> pollKey(const TextScreen& screen) override;
+  std::optional<Key> pollKey(const TextScreen& screen, HeldDrawing* held) override;
   void present(const TextScreen& screen) override;
   // Leaves the full-screen mode now; safe to call more than once.
   void leave();

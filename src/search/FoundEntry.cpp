@@ -4,10 +4,10 @@
 
 namespace morfeta {
 
+std::string entryNumber(std::int64_t position) { return fourDigitNumber(position) + ' '; }
+
 std::string foundEntry(std::int64_t position, std::string_view examined) {
-  std::string entry = fourDigitNumber(position);
-  entry.reserve(kEntryNumberWidth + examined.size());
-  entry += ' ';
+  std::string entry = entryNumber(position);
   entry += examined;
   return entry;
 }

@@ -135,6 +135,45 @@ TEST_F(MatchingEngineTest, EscapeEndsASearchWithinThePreviousResult) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"0001 0001 " + storedRecord("X1")}));
 }
 
+TEST_F(MatchingEngineTest, ScreensShownDuringAListingAreThoseOfListingEveryNote) {
+  // Found notes of one and two records, a run not found, and one note with
+  // a clear-screen code in it, which must be drawn in its turn.
+  std::vector<std::string> notes;
+  for (int number = 1; number <= 600; ++number) {
+    std::string note = "NOTA " + std::to_string(number) + (number % 3 == 0 ? "" : " X");
+    if (number % 17 == 0) note = continued(note);
+    if (number > 200 && number < 260) note = "ALTRA";
+    notes.push_back(note);
+  }
+  notes[400] = "X \x0c DOPO LA PULIZIA";
+  makeArchive(notes);
+  const auto listWhileShowingEvery = [&](int polls) {
+    screen.setColours(7, 0);
+    screen.clear();
+    screen.printLine("? ? X");
+    const std::size_t before = keys.presented().size();
+    keys.presentAtPolls(polls);
+    search("X");
+    keys.presentAtPolls(0);
+    std::vector<TextScreen> shown(keys.presented().begin() + static_cast<std::ptrdiff_t>(before),
+                                  keys.presented().end());
+    shown.push_back(screen);
+    return shown;
+  };
+  // Shown at every note, nothing can be held back: the note-by-note listing.
+  const std::vector<TextScreen> everyNote = listWhileShowingEvery(1);
+  // Shown every 53 notes, most found notes scroll away unseen between.
+  constexpr std::size_t kEvery = 53;
+  const std::vector<TextScreen> now = listWhileShowingEvery(kEvery);
+  ASSERT_EQ(now.size() - 1, (everyNote.size() - 1) / kEvery);
+  for (std::size_t shown = 0; shown + 1 < now.size(); ++shown) {
+    ASSERT_TRUE(now[shown] == everyNote[kEvery * (shown + 1) - 1])
+        << "screen shown at poll " << kEvery * (shown + 1);
+  }
+  EXPECT_TRUE(now.back() == everyNote.back());
+  EXPECT_EQ(screen.rowText(screen.row() - 2).substr(24, 23), "Records trovati n. 350 ");
+}
+
 TEST_F(MatchingEngineTest, EmptyArchiveFindsNothing) {
   makeArchive({});
   search(" ");

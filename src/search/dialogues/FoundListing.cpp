@@ -17,6 +17,34 @@ void listFoundEntry(TextScreen& screen, std::string_view entry) {
   screen.setColours(kPlainText);
 }
 
+void FoundListing::add(std::string_view number, std::string_view examined) {
+  const bool layoutKnown = !examined.empty() && examined.back() == '\n' &&
+                           TextScreen::onlyLineEndControls(examined) &&
+                           (count_ > 0 || screen_.column() == 1);
+  if (!layoutKnown) {
+    drawNow();
+    std::string entry(number);
+    entry += examined;
+    listFoundEntry(screen_, entry);
+    return;
+  }
+  if (count_ == kHeld) {
+    first_ = (first_ + 1) % kHeld;  // scrolled away unseen
+    --count_;
+  }
+  std::string& entry = held_[(first_ + count_) % kHeld];
+  entry.assign(number);
+  entry += examined;
+  ++count_;
+}
+
+void FoundListing::drawNow() {
+  for (; count_ > 0; --count_) {
+    listFoundEntry(screen_, held_[first_]);
+    first_ = (first_ + 1) % kHeld;
+  }
+}
+
 void printCountLine(TextScreen& screen, std::int64_t count) {
   screen.tab(kCountColumn);
   screen.printText("Records trovati n.");

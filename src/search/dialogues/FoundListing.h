@@ -1,7 +1,10 @@
 #pragma once
+#include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "console/ConsoleBackend.h"
 #include "console/TextScreen.h"
 
 namespace morfeta {
@@ -12,5 +15,29 @@ void listFoundEntry(TextScreen& screen, std::string_view entry);
 
 // "Records trovati n." with the count from column 25, then one empty line.
 void printCountLine(TextScreen& screen, std::int64_t count);
+
+// The listing of a search, which can find notes far faster than a screen
+// can be shown. It holds back the last entries and draws them only when the
+// screen is about to be shown (drawNow); an entry followed by as many held
+// entries as the scrolling area has rows would be scrolled away before
+// anyone saw it, so it is never drawn. Every entry ends with a line end and
+// starts at column 1, so the screen shown is the one that listing every
+// entry would give. An entry with other control codes is drawn at once.
+class FoundListing final : public HeldDrawing {
+ public:
+  explicit FoundListing(TextScreen& screen) : screen_(screen) {}
+
+  // Entry `number` (four digits and a blank) followed by `examined`.
+  void add(std::string_view number, std::string_view examined);
+  void drawNow() override;
+
+ private:
+  static constexpr std::size_t kHeld = TextScreen::kScrollRows;
+
+  TextScreen& screen_;
+  std::array<std::string, kHeld> held_;
+  std::size_t first_ = 0;
+  std::size_t count_ = 0;
+};
 
 }  // namespace morfeta

@@ -12,22 +12,23 @@ namespace morfeta {
 
 void runSearch(Session& session, const Query& query) {
   QueryMatcher matcher(query);
+  FoundListing listing(session.screen());
   // Takes a waiting key, if any: only Esc means something during a scan.
-  const auto escapePressed = [&session] {
-    const auto key = session.console.pollKey();
+  const auto escapePressed = [&session, &listing] {
+    const auto key = session.console.pollKey(listing);
     return key && key->code == keys::kEscape;
   };
   // During a search within the previous result the new entries overwrite
   // the old ones from the first on, which is safe because at most one is
   // written per entry read.
-  const auto keepEntry = [&session](std::int64_t position, std::string_view examined) {
+  const auto keepEntry = [&session, &listing](std::int64_t position, std::string_view examined) {
     std::string entry = foundEntry(position, examined);
-    listFoundEntry(session.screen(), entry);
+    listing.add(std::string_view(entry).substr(0, kEntryNumberWidth), examined);
     session.results.appendEntry(std::move(entry));
   };
   // A note of the archive is kept by its number: the file holds its text.
-  const auto keepNote = [&session](std::int64_t position, std::string_view examined) {
-    listFoundEntry(session.screen(), foundEntry(position, examined));
+  const auto keepNote = [&session, &listing](std::int64_t position, std::string_view examined) {
+    listing.add(entryNumber(position), examined);
     session.results.appendNote(position, examined.size() > kRecordLength);
   };
   if (query.withinPrevious) {
@@ -37,6 +38,7 @@ void runSearch(Session& session, const Query& query) {
     session.results.startArchiveNotes(archive.records, archive.descriptor.noteCount);
     scanRecords(archive.records, archive.descriptor.noteCount, matcher, escapePressed, keepNote);
   }
+  listing.drawNow();
   printCountLine(session.screen(), session.results.runningCount());
   session.results.publish();
 }

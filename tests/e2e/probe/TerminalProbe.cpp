@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     for (;;) {
       morfeta::Key key;
       if (polling) {
-        std::optional<morfeta::Key> polled = terminal.pollKey(screen);
+        std::optional<morfeta::Key> polled = terminal.pollKey(screen, nullptr);
         if (++polls % 1000 == 0) {
           screen.locate(5, 1);
           screen.printText("giri " + std::to_string(polls / 1000) + "    ");
