@@ -370,6 +370,7 @@ void TerminalBackend::State::suspend() {
   ::curs_set(1);
   ::endwin();
   sendToTerminal(kPasteBracketsOff);
+  const std::sig_atomic_t restoring = restoreOnCrash;
   restoreOnCrash = 0;
   // The stop itself is the default one, so that the shell sees its job
   // stopped; where no shell could continue it (an orphaned process group)
@@ -381,7 +382,8 @@ void TerminalBackend::State::suspend() {
   ::sigaction(SIGTSTP, &standard, &ours);
   ::raise(SIGTSTP);
   ::sigaction(SIGTSTP, &ours, nullptr);
-  restoreOnCrash = 1;
+  suspendPending = 0;  // a second Ctrl+Z before the stop asked the same
+  restoreOnCrash = restoring;
   ::reset_prog_mode();
   sendToTerminal(kPasteBracketsOn);  // before the screen is drawn again
   // The window may have changed while stopped.
@@ -392,7 +394,6 @@ void TerminalBackend::State::suspend() {
 void TerminalBackend::State::redrawWhole() {
   redrawPending = 0;
   ::clearok(curscr, TRUE);
-  drawnCursorVisible = !drawnCursorVisible;  // set again with the redraw
   redrawAll = true;
 }
 
