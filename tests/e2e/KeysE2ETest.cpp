@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/SessionFixture.h"
@@ -200,6 +202,9 @@ TEST_F(KeysInTerminal, CtrlCIsTheWayOutOfTheMissingArchiveQuestion) {
   term.press("Space");
   ASSERT_TRUE(term.waitFor("Creo un nuovo archivio ? ")) << term.dump();
   term.press("Escape");
+  // Esc alone answers nothing; Ctrl+C is sent once the escape delay is
+  // over, or the two would be one Alt key.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   term.press("C-c");
   EXPECT_TRUE(shellReportsStatus(term, 130)) << term.dump();
   EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
