@@ -202,8 +202,8 @@ TEST_F(KeysInTerminal, CtrlCIsTheWayOutOfTheMissingArchiveQuestion) {
   term.press("Space");
   ASSERT_TRUE(term.waitFor("Creo un nuovo archivio ? ")) << term.dump();
   term.press("Escape");
-  // Esc alone answers nothing; Ctrl+C is sent once the escape delay is
-  // over, or the two would be one Alt key.
+  // Esc alone answers nothing. Ctrl+C goes once the program has had the
+  // time to read the Esc and wait out its escape delay.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   term.press("C-c");
   EXPECT_TRUE(shellReportsStatus(term, 130)) << term.dump();
