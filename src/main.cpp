@@ -33,6 +33,8 @@ morfeta::ProgramEnd run(const std::filesystem::path& directory) {
   morfeta::Console console(terminal, clock);
   const auto sound = morfeta::makeSystemSound();
   morfeta::SpoolerPrinterSink printerSink;
+  // A wait for the spooler ends with the program, as a wait for a key does.
+  printerSink.setInterruptionCheck([&terminal] { terminal.throwIfAskedToEnd(); });
   morfeta::PrinterPort printer(printerSink);
   morfeta::Session session(console, *sound, printer, directory);
 

@@ -621,6 +621,8 @@ TerminalBackend::~TerminalBackend() {
 
 void TerminalBackend::leave() { state_->leave(); }
 
+void TerminalBackend::throwIfAskedToEnd() const { state_->throwIfInterrupted(); }
+
 void TerminalBackend::present(const TextScreen& screen) {
   state_->present(screen);
   state_->restartPollCount();

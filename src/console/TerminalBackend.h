@@ -50,6 +50,9 @@ class TerminalBackend final : public ConsoleBackend {
   void present(const TextScreen& screen) override;
   // Leaves the full-screen mode now; safe to call more than once.
   void leave();
+  // Throws ProgramInterrupted once the program has been asked to end, as
+  // the keyboard reads do; for waits that read no key (the printer's).
+  void throwIfAskedToEnd() const;
 
  private:
   struct State;

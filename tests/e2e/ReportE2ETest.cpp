@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/ReportedFailure.h"
 #include "support/SessionFixture.h"
 #include "support/Tmux.h"
 
@@ -123,13 +124,15 @@ class ReportEndToEnd : public ::testing::Test {
   void SetUp() override { fs::create_directory(bin_.path() / "empty"); }
 
   // A spooler first on PATH that keeps each job and its arguments and
-  // talks on both its outputs, which must never reach the screen.
+  // talks on both its outputs and to the terminal, which must never reach
+  // the screen.
   void recordingSpooler() {
     writeScript(bin_.path() / "lp", "out='" + jobs_.path().string() +
                                         "'\n"
                                         "n=$(($(ls \"$out\" | grep -c '^job') + 1))\n"
                                         "printf '%s\\n' \"$@\" > \"$out/args$n\"\n"
                                         "echo spooler chatter; echo spooler complaint >&2\n"
+                                        "echo spooler on the terminal > /dev/tty\n"
                                         "cat > \"$out/job$n\"\n");
   }
   std::string spoolerPath() const { return bin_.path().string() + ":/usr/bin:/bin"; }
@@ -218,13 +221,34 @@ TEST_F(ReportEndToEnd, SpoolerTroublesEndTheProgramWithAPrinterFailure) {
   struct Case {
     const char* name;
     const char* spooler;  // nullptr: no lp anywhere on PATH
-    const char* report;
+    Tmux::Environment environment;
+    int number;
+    const char* text;
+    const char* detail;  // the line after the report
   };
   const Case cases[] = {
-      {"a spooler that refuses the job", "cat > /dev/null; echo 'lp: job refused' >&2; exit 1\n",
-       "Timeout di periferica nel modulo MORFETA  all'indirizzo "},
-      {"no spooler at all", nullptr,
-       "Periferica non disponibile nel modulo MORFETA  all'indirizzo "},
+      {"a spooler that refuses the job",
+       "cat > /dev/null; echo 'lp: job refused' >&2; exit 1\n",
+       {},
+       24,
+       "Timeout di periferica",
+       "lp: job refused"},
+      // As lp answers for a destination that does not exist.
+      {"PRINTER=NOPE",
+       "if [ \"$PRINTER\" = NOPE ]; then\n"
+       "  echo 'lp: The printer or class does not exist.' >&2; echo more >&2; exit 1\n"
+       "fi\n"
+       "cat > /dev/null\n",
+       {{"PRINTER", "NOPE"}},
+       24,
+       "Timeout di periferica",
+       "lp: The printer or class does not exist."},
+      {"no spooler at all",
+       nullptr,
+       {},
+       68,
+       "Periferica non disponibile",
+       "lp: No such file or directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -235,17 +259,43 @@ TEST_F(ReportEndToEnd, SpoolerTroublesEndTheProgramWithAPrinterFailure) {
       writeScript(bin_.path() / "lp", c.spooler);
       path = spoolerPath();
     }
-    Tmux term(archive_.path(), programWithPath(path));
+    Tmux term(archive_.path(), programWithPath(path, c.environment));
     reachMainMenu(term);
     startPrintedListing(term, "", "");
 
     EXPECT_EQ(term.waitForExit(std::chrono::seconds(10)), 1) << term.dump();
-    EXPECT_TRUE(term.waitFor(c.report)) << term.dump();
-    const std::string number = c.spooler != nullptr ? " 24 " : " 68 ";
-    EXPECT_TRUE(term.waitFor(number + std::string(10, ' ') + " 0 ")) << term.dump();
-    EXPECT_FALSE(term.waitFor("job refused", std::chrono::milliseconds(100))) << term.dump();
+    expectReport(term, c.number, c.text, c.detail);
+    EXPECT_FALSE(term.waitFor("more", std::chrono::milliseconds(100))) << term.dump();
     EXPECT_EQ(archive_.readFile("PROVA.MRF"), archiveBefore);
     EXPECT_EQ(archive_.readFile("DESCRIVE.MRF"), "PROVA\r\n 2 \r\n\r\nConfiguraPIC\r\n");
+  }
+}
+
+// A spooler that takes nothing and never ends holds the program in its wait
+// for the spooler; the signals that end the program end it there too, at
+// once, and the job is withdrawn.
+TEST_F(ReportEndToEnd, TheEndingSignalsEndAWaitForTheSpooler) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    writeArchive(archive_, {"UNO", "DUE"});
+    const fs::path pidFile = jobs_.path() / "pid";
+    fs::remove(pidFile);
+    writeScript(bin_.path() / "lp", "echo $$ > '" + pidFile.string() + "'\nexec sleep 60\n");
+    Tmux term(archive_.path(), programWithPath(spoolerPath()));
+    reachMainMenu(term);
+    startPrintedListing(term, "", "");
+    ASSERT_TRUE(term.waitFor("   2 DUE")) << term.dump();
+    ASSERT_TRUE(eventually([&] { return fs::exists(pidFile); }, std::chrono::seconds(5)));
+    // A resized window on the way changes nothing.
+    term.resize(100, 30);
+    term.resize(80, 25);
+    ASSERT_FALSE(term.exited()) << term.dump();
+
+    term.kill(signal);
+    EXPECT_EQ(term.waitForExit(std::chrono::seconds(5)), 128 + signal) << term.dump();
+    const pid_t spooler = std::stoi(jobs_.readFile("pid"));
+    EXPECT_TRUE(eventually([&] { return ::kill(spooler, 0) != 0; }, std::chrono::seconds(5)))
+        << "the spooler was left running";
   }
 }
 

@@ -5,10 +5,9 @@ namespace {
 
 constexpr int kPrinterColumns = 80;
 
-// Control codes move the head or the paper; they take no column.
-bool printable(char c) { return static_cast<unsigned char>(c) >= 32; }
-
 }  // namespace
+
+bool movesPaper(char c) { return c == '\r' || c == '\n' || c == '\f'; }
 
 void PrinterPort::beginJob() {
   if (jobOpen_) return;
@@ -36,7 +35,7 @@ void PrinterPort::printText(std::string_view text) {
       column_ = 0;
     } else {
       out += c;
-      if (printable(c) && ++column_ == kPrinterColumns) {
+      if (!movesPaper(c) && ++column_ == kPrinterColumns) {
         out += "\r\n";
         column_ = 0;
       }

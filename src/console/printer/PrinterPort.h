@@ -6,12 +6,19 @@
 
 namespace morfeta {
 
+// Carriage return, line feed and form feed: the only codes that move the
+// paper. Every other code, the control codes included, is printed as the
+// glyph the screen shows for it (an escape as a left arrow, 0 as a blank),
+// so that nothing in a note can command the printer.
+bool movesPaper(char c);
+
 // Where printed bytes go. One job per printing operation.
 class PrinterSink {
  public:
   virtual ~PrinterSink() = default;
   virtual void beginJob() = 0;
-  // Code page 437 bytes, in order.
+  // Code page 437 bytes, in order; only those that move the paper are
+  // controls.
   virtual void write(std::string_view bytes) = 0;
   // Closes the job; throws a printer Failure if the job was refused.
   virtual void endJob() = 0;
@@ -45,7 +52,8 @@ class PrinterPort {
   void beginJob();
   void endJob();
   // A text item: a carriage return inside it is followed by a line feed of
-  // the port's own; after the 80th printable character a line end is put.
+  // the port's own; after the 80th character that does not move the paper
+  // a line end is put.
   void printText(std::string_view text);
   // Carriage return and line feed.
   void lineEnd();
