@@ -6,14 +6,19 @@ namespace morfeta {
 
 // A record number as it stands beside a note: four digits with zeros in
 // front, of which only the last four remain (7 -> "0007", 12345 -> "2345").
-inline std::string fourDigitNumber(std::int64_t number) {
+// `out` receives the four characters.
+inline void writeFourDigitNumber(std::int64_t number, char* out) {
   std::int64_t lastFour = number % 10000;
   if (lastFour < 0) lastFour = -lastFour;
-  std::string text(4, '0');
-  for (int position = 3; position >= 0 && lastFour > 0; --position) {
-    text[static_cast<std::size_t>(position)] = static_cast<char>('0' + lastFour % 10);
+  for (int position = 3; position >= 0; --position) {
+    out[position] = static_cast<char>('0' + lastFour % 10);
     lastFour /= 10;
   }
+}
+
+inline std::string fourDigitNumber(std::int64_t number) {
+  std::string text(4, '0');
+  writeFourDigitNumber(number, text.data());
   return text;
 }
 

@@ -23,10 +23,16 @@ class Console {
   // The waiting read keeping the scan code (the box menu needs it).
   Key waitKey() { return backend_.waitKey(screen_); }
   // The polling read: nothing, or the key with its scan code.
-  std::optional<Key> pollKey() { return backend_.pollKey(screen_, nullptr); }
+  std::optional<Key> pollKey() {
+    if (backend_.takeQuietPoll()) return std::nullopt;
+    return backend_.pollKey(screen_, nullptr);
+  }
   // The same for a listing that draws late: `held` is drawn before the
   // screen is shown.
-  std::optional<Key> pollKey(HeldDrawing& held) { return backend_.pollKey(screen_, &held); }
+  std::optional<Key> pollKey(HeldDrawing& held) {
+    if (backend_.takeQuietPoll()) return std::nullopt;
+    return backend_.pollKey(screen_, &held);
+  }
   // Shows the screen, then sleeps on the clock.
   void pause(double seconds) {
     backend_.present(screen_);

@@ -29,6 +29,18 @@ class ConsoleBackend {
   virtual std::optional<Key> pollKey(const TextScreen& screen, HeldDrawing* held) = 0;
   // Shows `screen` now (before a pause on the clock).
   virtual void present(const TextScreen& screen) = 0;
+
+  // A scan polls once per note: the polls that the backend already knows
+  // will find no key and show nothing are answered by the console without
+  // a call.
+  bool takeQuietPoll() {
+    if (quietPolls_ == 0) return false;
+    --quietPolls_;
+    return true;
+  }
+
+ protected:
+  int quietPolls_ = 0;
 };
 
 }  // namespace morfeta

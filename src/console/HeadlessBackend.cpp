@@ -3,11 +3,13 @@
 namespace morfeta {
 
 HeadlessBackend& HeadlessBackend::type(std::string_view bytes) {
+  quietPolls_ = 0;
   for (char c : bytes) script_.push_back(Step{Key::ordinary(static_cast<std::uint8_t>(c)), 0});
   return *this;
 }
 
 HeadlessBackend& HeadlessBackend::paste(std::string_view bytes) {
+  quietPolls_ = 0;
   for (char c : bytes) {
     Key pasted = Key::ordinary(static_cast<std::uint8_t>(c));
     pasted.pasted = true;
@@ -17,11 +19,13 @@ HeadlessBackend& HeadlessBackend::paste(std::string_view bytes) {
 }
 
 HeadlessBackend& HeadlessBackend::key(Key key) {
+  quietPolls_ = 0;
   script_.push_back(Step{key, 0});
   return *this;
 }
 
 HeadlessBackend& HeadlessBackend::idle(int polls) {
+  quietPolls_ = 0;
   if (polls > 0) script_.push_back(Step{Key{}, polls});
   return *this;
 }
@@ -42,7 +46,11 @@ std::optional<Key> HeadlessBackend::pollKey(const TextScreen& screen, HeldDrawin
     if (held != nullptr) held->drawNow();
     present(screen);
   }
-  if (script_.empty()) return std::nullopt;
+  if (script_.empty()) {
+    // No key until the script grows again.
+    if (presentEvery_ == 0) quietPolls_ = kQuietWithoutScript;
+    return std::nullopt;
+  }
   Step& step = script_.front();
   if (step.idlePolls > 0) {
     if (--step.idlePolls == 0) script_.pop_front();

@@ -40,6 +40,7 @@ class HeadlessBackend final : public ConsoleBackend {
   // Shows the screen at every `polls`-th polling read from now on, as a
   // terminal shows it now and then during a scan (0: never).
   void presentAtPolls(int polls) {
+    quietPolls_ = 0;
     presentEvery_ = polls;
     pollsSincePresent_ = 0;
   }
@@ -61,6 +62,7 @@ class HeadlessBackend final : public ConsoleBackend {
   std::deque<Step> script_;
   std::vector<TextScreen> waits_;
   std::vector<TextScreen> presented_;
+  static constexpr int kQuietWithoutScript = 1 << 30;
   int presentEvery_ = 0;
   int pollsSincePresent_ = 0;
 };

@@ -626,12 +626,14 @@ void TerminalBackend::throwIfAskedToEnd() const { state_->throwIfInterrupted(); 
 void TerminalBackend::present(const TextScreen& screen) {
   state_->present(screen);
   state_->restartPollCount();
+  quietPolls_ = 0;
 }
 
 Key TerminalBackend::waitKey(const TextScreen& screen) {
   State& state = *state_;
   if (!state.active) throw ProgramInterrupted(SIGHUP);
   state.restartPollCount();
+  quietPolls_ = 0;
   for (;;) {
     state.throwIfInterrupted();
     state.takeSignalRequests();
@@ -680,7 +682,13 @@ std::optional<Key> TerminalBackend::pollKey(const TextScreen& screen, HeldDrawin
       state.present(screen);
     }
   }
-  if (state.keys.empty() || state.tooSmall()) return std::nullopt;
+  if (state.keys.empty() || state.tooSmall()) {
+    // Up to the next read of the clock nothing is read or shown: the
+    // console answers those polls itself.
+    quietPolls_ = state.pollsUntilClockRead - 1;
+    state.pollsUntilClockRead = 1;
+    return std::nullopt;
+  }
   Key key = state.keys.front();
   state.keys.pop_front();
   return key;

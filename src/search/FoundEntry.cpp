@@ -4,11 +4,16 @@
 
 namespace morfeta {
 
-std::string entryNumber(std::int64_t position) { return fourDigitNumber(position) + ' '; }
+void writeFoundEntry(std::int64_t position, std::string_view examined, std::string& entry) {
+  entry.resize(kEntryNumberWidth + examined.size());
+  writeFourDigitNumber(position, entry.data());
+  entry[kEntryNumberWidth - 1] = ' ';
+  examined.copy(entry.data() + kEntryNumberWidth, examined.size());
+}
 
 std::string foundEntry(std::int64_t position, std::string_view examined) {
-  std::string entry = entryNumber(position);
-  entry += examined;
+  std::string entry;
+  writeFoundEntry(position, examined, entry);
   return entry;
 }
 

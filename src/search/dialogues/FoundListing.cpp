@@ -17,24 +17,20 @@ void listFoundEntry(TextScreen& screen, std::string_view entry) {
   screen.setColours(kPlainText);
 }
 
-void FoundListing::add(std::string_view number, std::string_view examined) {
+void FoundListing::add(std::int64_t position, std::string_view examined) {
   const bool layoutKnown = !examined.empty() && examined.back() == '\n' &&
                            TextScreen::onlyLineEndControls(examined) &&
                            (count_ > 0 || screen_.column() == 1);
   if (!layoutKnown) {
     drawNow();
-    std::string entry(number);
-    entry += examined;
-    listFoundEntry(screen_, entry);
+    listFoundEntry(screen_, foundEntry(position, examined));
     return;
   }
   if (count_ == kHeld) {
     first_ = (first_ + 1) % kHeld;  // scrolled away unseen
     --count_;
   }
-  std::string& entry = held_[(first_ + count_) % kHeld];
-  entry.assign(number);
-  entry += examined;
+  writeFoundEntry(position, examined, held_[(first_ + count_) % kHeld]);
   ++count_;
 }
 

@@ -27,8 +27,8 @@ class FoundListing final : public HeldDrawing {
  public:
   explicit FoundListing(TextScreen& screen) : screen_(screen) {}
 
-  // Entry `number` (four digits and a blank) followed by `examined`.
-  void add(std::string_view number, std::string_view examined);
+  // The entry of the note found at `position` with its examined text.
+  void add(std::int64_t position, std::string_view examined);
   void drawNow() override;
 
  private:

@@ -23,12 +23,12 @@ void runSearch(Session& session, const Query& query) {
   // written per entry read.
   const auto keepEntry = [&session, &listing](std::int64_t position, std::string_view examined) {
     std::string entry = foundEntry(position, examined);
-    listing.add(std::string_view(entry).substr(0, kEntryNumberWidth), examined);
+    listing.add(position, examined);
     session.results.appendEntry(std::move(entry));
   };
   // A note of the archive is kept by its number: the file holds its text.
   const auto keepNote = [&session, &listing](std::int64_t position, std::string_view examined) {
-    listing.add(entryNumber(position), examined);
+    listing.add(position, examined);
     session.results.appendNote(position, examined.size() > kRecordLength);
   };
   if (query.withinPrevious) {
