@@ -345,6 +345,9 @@ void TerminalBackend::State::enter() {
   ::meta(stdscr, TRUE);
   ::nodelay(stdscr, TRUE);
   ::set_escdelay(kEscapeDelayMilliseconds);
+  // The library would otherwise look for typed keys in the middle of an
+  // update and leave it unfinished when it saw one.
+  ::typeahead(-1);
   // Every dialogue draws its own cursor mark or highlight.
   ::curs_set(0);
   setUpColours();
@@ -640,7 +643,13 @@ Key TerminalBackend::waitKey(const TextScreen& screen) {
     // Read before a pending resize is taken in: keys typed into a window
     // too small are dropped even when the window grew right after.
     if (state.keys.empty() || state.tooSmall()) state.readAfterWait();
-    state.present(screen);
+    // While a paste is being taken in, a screen drawn for each key would
+    // be overdrawn before anyone saw it: it is shown when the keys run
+    // out, and now and then meanwhile.
+    const bool moreWaiting = !state.tooSmall() && state.keys.size() > 1;
+    if (!moreWaiting || SteadyClock::now() - state.lastPresent >= kPresentInterval) {
+      state.present(screen);
+    }
     if (!state.tooSmall() && !state.keys.empty()) {
       Key key = state.keys.front();
       state.keys.pop_front();
