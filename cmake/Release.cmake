@@ -1,5 +1,6 @@
-# What ships besides the binary (man page, trial archive, licence, changelog),
-# the checks of those files, the fuzz targets and the Debian package.
+# What ships besides the binary (man page, bash completion, trial archive,
+# licence, changelog), the checks of those files, the fuzz targets and the
+# Debian package.
 
 set(MORFETA_TRIAL_FILES ${PROJECT_SOURCE_DIR}/examples/DESCRIVE.MRF
                         ${PROJECT_SOURCE_DIR}/examples/RIVISTE.MRF)
@@ -46,6 +47,10 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${morfeta_copyright} @ONLY
 
 install(FILES ${morfeta_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${MORFETA_TRIAL_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/morfeta)
+# Where bash-completion looks for a command's completion, by the command's
+# name.
+install(FILES ${PROJECT_SOURCE_DIR}/completion/morfeta.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME morfeta)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${morfeta_changelog} ${morfeta_copyright}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Everything the install rules take, which `make install` builds first.

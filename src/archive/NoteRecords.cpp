@@ -18,15 +18,26 @@ std::vector<std::string> noteRecords(std::string_view note) {
   return {first, text.substr(kWidth - 1, kWidth)};
 }
 
-std::string noteLine(std::string_view examined) {
-  std::string line;
+NoteLinePieces noteLinePieces(std::string_view examined) {
+  const auto trimmed = [](std::string_view text) {
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  };
+  NoteLinePieces pieces;
   if (examined.size() >= 2 * kRecord) {
-    line = examined.substr(0, kWidth - 1);
-    line += examined.substr(kRecord, kWidth);
+    pieces.first = examined.substr(0, kWidth - 1);
+    pieces.second = trimmed(examined.substr(kRecord, kWidth));
   } else {
-    line = examined.substr(0, kWidth);
+    pieces.first = examined.substr(0, kWidth);
   }
-  return withoutTrailingBlanks(line);
+  if (pieces.second.empty()) pieces.first = trimmed(pieces.first);
+  return pieces;
+}
+
+std::string noteLine(std::string_view examined) {
+  const NoteLinePieces pieces = noteLinePieces(examined);
+  std::string line(pieces.first);
+  line += pieces.second;
+  return line;
 }
 
 }  // namespace morfeta

@@ -24,5 +24,12 @@ std::vector<std::string> noteRecords(std::string_view note);
 // trailing blanks trimmed. The inverse of noteRecords for every note it
 // makes.
 std::string noteLine(std::string_view examined);
+// The two pieces noteLine joins, trimmed as it trims them, without a copy;
+// the second is empty for a note of one record.
+struct NoteLinePieces {
+  std::string_view first;
+  std::string_view second;
+};
+NoteLinePieces noteLinePieces(std::string_view examined);
 
 }  // namespace morfeta

@@ -95,16 +95,21 @@ std::string cp437ToUtf8Text(std::string_view bytes) {
 
 std::string cp437ToUtf8Glyphs(std::string_view bytes) {
   std::string out;
-  out.reserve(bytes.size() + bytes.size() / 4);
-  for (char byte : bytes) {
-    const auto code = static_cast<std::uint8_t>(byte);
-    if (code >= 32 && code < 127) {
-      out += byte;
-    } else {
-      appendUtf8(out, kGlyphs[code]);
-    }
-  }
+  appendCp437Glyphs(out, bytes);
   return out;
+}
+
+void appendCp437Glyphs(std::string& out, std::string_view bytes) {
+  // Printable ASCII, nearly all of a note, is copied in runs.
+  const auto plain = [](char byte) { return byte >= 32 && byte < 127; };
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t end = at;
+    while (end < bytes.size() && plain(bytes[end])) ++end;
+    out.append(bytes.data() + at, end - at);
+    if (end < bytes.size()) appendUtf8(out, kGlyphs[static_cast<std::uint8_t>(bytes[end++])]);
+    at = end;
+  }
 }
 
 namespace {

@@ -25,6 +25,8 @@ std::string cp437ToUtf8Text(std::string_view bytes);
 // it, control codes included: a stored text stays on one line whatever it
 // holds.
 std::string cp437ToUtf8Glyphs(std::string_view bytes);
+// The same, appended to `out`.
+void appendCp437Glyphs(std::string& out, std::string_view bytes);
 
 // UTF-8 text turned into code page 437, or the place of the first character
 // that cannot be: its column (characters counted from 1) and why.

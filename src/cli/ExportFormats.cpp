@@ -1,5 +1,7 @@
 #include "cli/ExportFormats.h"
 
+#include "archive/NoteRecords.h"
+#include "base/Cp437.h"
 #include "base/NumberText.h"
 
 namespace morfeta {
@@ -9,6 +11,13 @@ void appendTextLine(std::string& out, std::int64_t number, std::string_view utf8
   out += '\t';
   out += utf8;
   out += '\n';
+}
+
+void noteLineInUtf8(std::string& utf8, std::string_view examined) {
+  const NoteLinePieces pieces = noteLinePieces(examined);
+  utf8.clear();
+  appendCp437Glyphs(utf8, pieces.first);
+  appendCp437Glyphs(utf8, pieces.second);
 }
 
 std::string csvField(std::string_view utf8) {

@@ -11,6 +11,11 @@ namespace morfeta {
 // full (at least four digits), a TAB, the text, a line feed.
 void appendTextLine(std::string& out, std::int64_t number, std::string_view utf8);
 
+// Makes `utf8` the line of a note as the search examined it (one record, or
+// two joined): noteLine in UTF-8, each byte as its glyph. The buffer is
+// the caller's, so that a long listing allocates nothing per note.
+void noteLineInUtf8(std::string& utf8, std::string_view examined);
+
 // A field of a CSV record (RFC 4180): quoted when it holds a comma, a
 // double quote, a CR or a LF, its double quotes doubled.
 std::string csvField(std::string_view utf8);

@@ -3,9 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "archive/NoteRecords.h"
 #include "archive/OpenArchive.h"
-#include "base/Cp437.h"
 #include "cli/ExportFormats.h"
 #include "cli/ShellOutput.h"
 #include "search/QueryMatcher.h"
@@ -23,13 +21,14 @@ int exportAll(const CommandLine& line, std::FILE* out) {
   QueryMatcher everyNote(parseQuery(""));
   ExportWriter writer(line.format);
   OutputBuffer output(out);
+  std::string noteText;
   writer.begin(output.text());
   scanRecords(
       archive.records, archive.descriptor.noteCount, everyNote, [] { return false; },
       [&](std::int64_t position, std::string_view examined) {
-        const std::string note = noteLine(examined);
-        if (note.empty() && !line.all) return;
-        writer.note(output.text(), position, cp437ToUtf8Glyphs(note));
+        noteLineInUtf8(noteText, examined);
+        if (noteText.empty() && !line.all) return;
+        writer.note(output.text(), position, noteText);
         output.flushIfFull();
       });
   writer.end(output.text());

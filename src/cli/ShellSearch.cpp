@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "archive/NoteRecords.h"
 #include "archive/OpenArchive.h"
 #include "base/Cp437.h"
 #include "cli/ExportFormats.h"
@@ -56,6 +55,7 @@ int searchChain(const CommandLine& line, std::FILE* out, std::FILE* err) {
 
   ChainResult chain;
   OutputBuffer output(out);
+  std::string noteText;
   std::int64_t count = 0;
   for (std::size_t k = 0; k < queries.size(); ++k) {
     const Query& query = queries[k];
@@ -72,12 +72,16 @@ int searchChain(const CommandLine& line, std::FILE* out, std::FILE* err) {
                           std::int64_t recordNumber, std::size_t prefixes) {
       ++count;
       if (kept) {
-        chain.entries.appendEntry(foundEntry(position, examined));
+        if (query.withinPrevious) {
+          chain.entries.appendEntry(foundEntry(position, examined));
+        } else {
+          chain.entries.appendNote(position, examined.size() > kRecordLength);
+        }
         numbers.push_back(recordNumber);
       }
       if (listed) {
-        const std::string note = noteLine(examined.substr(prefixes * kEntryNumberWidth));
-        appendTextLine(output.text(), recordNumber, cp437ToUtf8Glyphs(note));
+        noteLineInUtf8(noteText, examined.substr(prefixes * kEntryNumberWidth));
+        appendTextLine(output.text(), recordNumber, noteText);
         output.flushIfFull();
       }
     };
@@ -90,6 +94,9 @@ int searchChain(const CommandLine& line, std::FILE* out, std::FILE* err) {
                          });
       chain.prefixes += 1;
     } else {
+      if (kept && archive.records.isOpen()) {
+        chain.entries.startArchiveNotes(archive.records, archive.descriptor.noteCount);
+      }
       scanRecords(archive.records, archive.descriptor.noteCount, matcher, kNeverStop,
                   [&](std::int64_t position, std::string_view examined) {
                     keep(position, examined, position, 0);

@@ -1,0 +1,77 @@
+// The arguments: what they ask for, what they refuse, and the help text
+// that lists them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/CommandLine.h"
+#include "cli/CommandRun.h"
+
+namespace morfeta {
+namespace {
+
+TEST(CommandLine, ReadsEachCommandWithItsOptions) {
+  CommandLine line = parseCommandLine({});
+  EXPECT_EQ(line.action, Action::FullScreen);
+  EXPECT_EQ(line.directory, ".");
+
+  line = parseCommandLine({"-C", "dir", "--search", "A", "--search=#B", "--count"});
+  EXPECT_EQ(line.action, Action::Search);
+  EXPECT_EQ(line.directory, "dir");
+  EXPECT_EQ(line.searches, (std::vector<std::string>{"A", "#B"}));
+  EXPECT_TRUE(line.countOnly);
+
+  line = parseCommandLine({"--export", "dir", "--format=json", "--all"});
+  EXPECT_EQ(line.action, Action::Export);
+  EXPECT_EQ(line.format, NoteFormat::Json);
+  EXPECT_TRUE(line.all);
+
+  line = parseCommandLine({"--import", "-", "--format", "csv", "--name", "LIBRI", "--skip-bad"});
+  EXPECT_EQ(line.action, Action::Import);
+  EXPECT_EQ(line.importSource, "-");
+  EXPECT_EQ(line.name, "LIBRI");
+  EXPECT_TRUE(line.skipBad);
+
+  EXPECT_EQ(parseCommandLine({"--", "--strano"}).directory, "--strano");
+  EXPECT_EQ(parseCommandLine({"--check"}).action, Action::Check);
+  EXPECT_EQ(parseCommandLine({"--help"}).action, Action::Help);
+}
+
+TEST(CommandLine, RefusesWhatMakesNoSense) {
+  const std::vector<std::vector<std::string>> refused = {
+      {"--search"},
+      {"--count"},
+      {"--all"},
+      {"--format", "csv"},
+      {"--export", "--all=1"},
+      {"--export", "--format", "xml"},
+      {"--export", "--check"},
+      {"--search", "A", "--import", "-"},
+      {"--import", "a", "--import", "b"},
+      {"--name", "X"},
+      {"--export", "--skip-bad"},
+      {"a", "b"},
+      {"-C"},
+      {"--help", "--check"},
+      {"-x"},
+  };
+  for (const auto& arguments : refused) {
+    std::string joined;
+    for (const std::string& argument : arguments) joined += argument + " ";
+    EXPECT_THROW(parseCommandLine(arguments), UsageError) << joined;
+  }
+}
+
+TEST(CommandLine, HelpListsEveryOption) {
+  const testing::CommandRun help = testing::runMorfeta({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* option :
+       {"-C DIR", "--search", "--count", "--export", "--all", "--import", "--name", "--skip-bad",
+        "--format", "--check", "--help", "--version"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace
+}  // namespace morfeta
