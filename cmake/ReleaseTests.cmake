@@ -6,14 +6,11 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 
 file(GLOB morfeta_example_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/examples/*.cpp)
-if(morfeta_example_tests)
-  add_executable(examples_tests ${morfeta_example_tests})
-  target_link_libraries(examples_tests PRIVATE morfeta_shell morfeta_search morfeta_test_support
-                                               GTest::gtest_main)
-  target_compile_definitions(examples_tests
-                             PRIVATE MORFETA_TRIAL_DIR="${PROJECT_SOURCE_DIR}/examples")
-  gtest_discover_tests(examples_tests DISCOVERY_TIMEOUT 30)
-endif()
+add_executable(examples_tests ${morfeta_example_tests})
+target_link_libraries(examples_tests PRIVATE morfeta_shell morfeta_search morfeta_test_support
+                                             GTest::gtest_main)
+target_compile_definitions(examples_tests PRIVATE MORFETA_TRIAL_DIR="${PROJECT_SOURCE_DIR}/examples")
+gtest_discover_tests(examples_tests DISCOVERY_TIMEOUT 30)
 
 find_package(Python3 COMPONENTS Interpreter)
 if(Python3_Interpreter_FOUND)

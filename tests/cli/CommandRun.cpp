@@ -39,13 +39,6 @@ pid_t spawn(const std::vector<std::string>& arguments, const std::filesystem::pa
   return pid;
 }
 
-std::string readAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 }  // namespace
 
 CommandRun runMorfeta(const std::vector<std::string>& arguments, const std::string& input) {
@@ -58,8 +51,8 @@ CommandRun runMorfeta(const std::vector<std::string>& arguments, const std::stri
   }
   CommandRun run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = readAll(files.path() / "out");
-  run.err = readAll(files.path() / "err");
+  run.out = readBytes(files.path() / "out");
+  run.err = readBytes(files.path() / "err");
   return run;
 }
 
@@ -76,21 +69,6 @@ void copyTrialArchive(const std::filesystem::path& directory) {
   for (const char* name : {"DESCRIVE.MRF", "RIVISTE.MRF"}) {
     std::filesystem::copy_file(trialArchiveDirectory() / name, directory / name);
   }
-}
-
-std::string descriptorText(long long count, const std::string& name) {
-  return name + "\r\n " + std::to_string(count) + " \r\n\r\nConfiguraPIC\r\n";
-}
-
-std::string storedRecords(const std::vector<std::string>& texts) {
-  std::string bytes;
-  for (const std::string& text : texts) bytes += storedRecord(text);
-  return bytes;
-}
-
-void writeArchive(const ScratchDirectory& directory, const std::vector<std::string>& texts) {
-  directory.writeFile("DESCRIVE.MRF", descriptorText(static_cast<long long>(texts.size())));
-  directory.writeFile("PROVA.MRF", storedRecords(texts));
 }
 
 }  // namespace morfeta::testing

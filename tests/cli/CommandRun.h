@@ -30,12 +30,4 @@ std::filesystem::path trialArchiveDirectory();
 // Copies the trial archive into `directory`.
 void copyTrialArchive(const std::filesystem::path& directory);
 
-// A descriptor for the archive PROVA holding `count` notes, its record file
-// beside it.
-std::string descriptorText(long long count, const std::string& name = "PROVA");
-// Records as stored: each text padded to 72 characters, CR, LF.
-std::string storedRecords(const std::vector<std::string>& texts);
-// Writes the archive PROVA of `texts` (one record each) into `directory`.
-void writeArchive(const ScratchDirectory& directory, const std::vector<std::string>& texts);
-
 }  // namespace morfeta::testing

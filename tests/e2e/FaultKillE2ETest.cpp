@@ -21,6 +21,9 @@
 #include <thread>
 #include <vector>
 
+#include "archive/ArchiveDescriptor.h"
+#include "base/Capitals.h"
+#include "support/Polling.h"
 #include "support/SessionFixture.h"
 #include "support/Tmux.h"
 
@@ -31,19 +34,10 @@ using std::chrono::milliseconds;
 
 constexpr int kRuns = 50;
 constexpr std::uint32_t kSeed = 20240611;
-constexpr std::size_t kRecordLength = 74;
-constexpr std::size_t kNoteWidth = 72;
 const std::string kMarker = "ConfiguraPIC";
 
 std::string padded(std::string text) {
   text.resize(kNoteWidth, ' ');
-  return text;
-}
-
-std::string capitals(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
   return text;
 }
 
@@ -55,7 +49,7 @@ struct Change {
 };
 
 // What one run types and what the archive holds after each confirmation.
-struct Session {
+struct ScriptedRun {
   std::vector<std::string> before;   // the notes at the start of the run
   std::vector<std::string> offered;  // every note typed, as typed
   std::vector<bool> accepted;        // its answer at "Confermi ? "
@@ -65,7 +59,7 @@ struct Session {
   std::vector<std::string> acceptedNotes() const {
     std::vector<std::string> notes;
     for (std::size_t i = 0; i < offered.size(); ++i) {
-      if (accepted[i]) notes.push_back(padded(capitals(offered[i])));
+      if (accepted[i]) notes.push_back(padded(toCapitals(offered[i])));
     }
     return notes;
   }
@@ -81,7 +75,7 @@ struct Session {
       } else {
         const std::size_t last = note.find_last_not_of(' ');
         const std::size_t used = last == std::string::npos ? 0 : last + 1;
-        note = padded(note.substr(0, used) + " " + capitals(changes[i].words));
+        note = padded(note.substr(0, used) + " " + toCapitals(changes[i].words));
       }
     }
     return notes;
@@ -102,8 +96,8 @@ std::string randomWords(std::mt19937& random, int count) {
 
 // Credits, insertion of a few notes (some refused), back to the menu, then
 // a few blankings and appends by number, and back to the menu.
-Session scriptSession(std::mt19937& random, int run, const std::vector<std::string>& notes) {
-  Session session;
+ScriptedRun scriptSession(std::mt19937& random, int run, const std::vector<std::string>& notes) {
+  ScriptedRun session;
   session.before = notes;
   session.keys = {"\r"};
   const int offered = 3 + static_cast<int>(random() % 6);
@@ -160,7 +154,7 @@ std::int64_t answeredNumber(const std::string& row) {
   return std::stoll(field.substr(digits));
 }
 
-Progress shownProgress(const std::vector<std::string>& rows, const Session& session) {
+Progress shownProgress(const std::vector<std::string>& rows, const ScriptedRun& session) {
   Progress progress;
   const std::int64_t first = static_cast<std::int64_t>(session.before.size()) + 1;
   bool& inUpdate = progress.inUpdate;
@@ -254,8 +248,8 @@ std::string describe(const std::vector<std::string>& notes) {
 
 // The stored archive must be the session's notes and changes up to some
 // point at or after what the screen showed as confirmed.
-::testing::AssertionResult storedAsConfirmed(const StoredArchive& stored, const Session& session,
-                                             const Progress& shown) {
+::testing::AssertionResult storedAsConfirmed(const StoredArchive& stored,
+                                             const ScriptedRun& session, const Progress& shown) {
   const std::size_t accepted = session.acceptedNotes().size();
   for (std::size_t inserted = shown.inserted; inserted <= accepted; ++inserted) {
     const std::size_t firstChange = inserted == accepted ? shown.changed : 0;
@@ -317,7 +311,8 @@ class ProgramRuns {
     ++run_;
     control_.writeFile("go." + std::to_string(run_), "");
     const auto pidFile = control_.path() / ("pid." + std::to_string(run_));
-    ASSERT_TRUE(poll([&] { return std::filesystem::exists(pidFile); }, milliseconds(5000)));
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(pidFile); }, milliseconds(5000),
+                           milliseconds(2)));
     pid_ = static_cast<pid_t>(std::stol(control_.readFile("pid." + std::to_string(run_))));
     ASSERT_TRUE(term_.waitFor("Ortavi Sistemi Informatici")) << term_.dump();
     term_.type("x");
@@ -326,7 +321,8 @@ class ProgramRuns {
   // The run's exit status, once it has ended.
   std::optional<int> waitForEnd(milliseconds timeout) const {
     const std::string name = "status." + std::to_string(run_);
-    if (!poll([&] { return std::filesystem::exists(control_.path() / name); }, timeout)) {
+    if (!eventually([&] { return std::filesystem::exists(control_.path() / name); }, timeout,
+                    milliseconds(2))) {
       return std::nullopt;
     }
     return std::stoi(control_.readFile(name));
@@ -339,15 +335,6 @@ class ProgramRuns {
     options.arguments = {"-c", kRunLoop, std::getenv("MORFETA_BINARY"), control.string()};
     return options;
   }
-  template <typename Condition>
-  static bool poll(Condition condition, milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(milliseconds(2));
-    }
-    return true;
-  }
 
   ScratchDirectory control_;
   Tmux term_;
@@ -356,7 +343,7 @@ class ProgramRuns {
 };
 
 // Sends the session's bursts until the program is killed after `delay`.
-void typeUntilKilled(ProgramRuns& runs, const Session& session, milliseconds delay) {
+void typeUntilKilled(ProgramRuns& runs, const ScriptedRun& session, milliseconds delay) {
   std::atomic<bool> killed = false;
   std::thread killer([&] {
     std::this_thread::sleep_for(delay);
@@ -381,7 +368,7 @@ TEST(FaultEndToEnd, KilledAtRandomMomentsEveryConfirmedNoteAndChangeIsStored) {
   // the kills are spread over it.
   milliseconds length{0};
   {
-    const Session session = scriptSession(random, 0, notes);
+    const ScriptedRun session = scriptSession(random, 0, notes);
     ASSERT_NO_FATAL_FAILURE(runs.startAtMainMenu());
     const auto start = std::chrono::steady_clock::now();
     for (const std::string& burst : session.keys) runs.term().type(burst);
@@ -405,7 +392,7 @@ TEST(FaultEndToEnd, KilledAtRandomMomentsEveryConfirmedNoteAndChangeIsStored) {
   std::size_t killedInUpdate = 0;
   for (int run = 1; run <= kRuns; ++run) {
     SCOPED_TRACE("run " + std::to_string(run) + " of seed " + std::to_string(kSeed));
-    const Session session = scriptSession(random, run, notes);
+    const ScriptedRun session = scriptSession(random, run, notes);
     const milliseconds killAfter(delay(random));
     ASSERT_NO_FATAL_FAILURE(runs.startAtMainMenu());
     typeUntilKilled(runs, session, killAfter);

@@ -43,39 +43,11 @@ constexpr bool kSanitized = false;
 
 std::string blanks(std::size_t count) { return std::string(count, ' '); }
 
-std::string readBytes(const fs::path& file) {
-  std::string bytes;
-  if (FILE* in = std::fopen(file.c_str(), "rb")) {
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
-      bytes.append(buffer, got);
-    }
-    std::fclose(in);
-  }
-  return bytes;
-}
-
 void writeBytes(const fs::path& file, const std::string& bytes) {
   FILE* out = std::fopen(file.c_str(), "wb");
   ASSERT_NE(out, nullptr) << file;
   std::fwrite(bytes.data(), 1, bytes.size(), out);
   std::fclose(out);
-}
-
-std::vector<std::string> numberedNotes(std::size_t count) {
-  std::vector<std::string> notes;
-  for (std::size_t n = 1; n <= count; ++n) notes.push_back("NOTA NUMERO " + std::to_string(n));
-  return notes;
-}
-
-// An archive named PROVA in `directory`, its record file under `path`.
-void writeArchive(const fs::path& directory, const std::vector<std::string>& notes,
-                  const std::string& path = "") {
-  writeBytes(directory / "DESCRIVE.MRF",
-             "PROVA\r\n " + std::to_string(notes.size()) + " \r\n" + path + "\r\nConfiguraPIC\r\n");
-  std::string records;
-  for (const std::string& note : notes) records += storedRecord(note);
-  writeBytes(directory / path / "PROVA.MRF", records);
 }
 
 // Every file of a directory tree with its bytes.

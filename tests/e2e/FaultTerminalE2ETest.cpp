@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/Polling.h"
 #include "support/SessionFixture.h"
 #include "support/StoredNotes.h"
 #include "support/Tmux.h"
@@ -25,14 +26,6 @@ namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
 std::vector<std::string> startingNotes() { return {"ALFA UNO", "BETA DUE", "GAMMA TRE"}; }
-
-void writeArchive(const ScratchDirectory& scratch, const std::vector<std::string>& notes) {
-  scratch.writeFile("DESCRIVE.MRF",
-                    "PROVA\r\n " + std::to_string(notes.size()) + " \r\n\r\nConfiguraPIC\r\n");
-  std::string records;
-  for (const std::string& note : notes) records += storedRecord(note);
-  scratch.writeFile("PROVA.MRF", records);
-}
 
 // Keys sent, then a text awaited on the screen. A key name in angle
 // brackets is pressed rather than typed.
@@ -159,11 +152,8 @@ TEST(FaultTerminalEndToEnd, AClosedTerminalEndsEveryDialogueAtOnceAndLosesNothin
       term.closeTerminal();
     }
     // A second is the most a user would wait for a closed window's program.
-    const auto deadline = std::chrono::steady_clock::now() + milliseconds(1000);
-    while (!ended(pid) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(milliseconds(10));
-    }
-    EXPECT_TRUE(ended(pid)) << "still running a second after its terminal closed";
+    EXPECT_TRUE(eventually([&] { return ended(pid); }, milliseconds(1000)))
+        << "still running a second after its terminal closed";
     if (dialogue.archive) {
       EXPECT_EQ(storedNotes(scratch.path()), dialogue.stored);
     } else {

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/Polling.h"
 #include "support/ReportedFailure.h"
 #include "support/SessionFixture.h"
 #include "support/Tmux.h"
@@ -28,31 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kJobTitle = std::string(29, ' ') + "Records evidenziati\r\n\r\n\r\n";
-
-// The notes of a small archive, as stored (code page 437, capitals).
-void writeArchive(const ScratchDirectory& scratch, const std::vector<std::string>& notes) {
-  std::string records;
-  for (const std::string& note : notes) records += storedRecord(note);
-  scratch.writeFile("DESCRIVE.MRF",
-                    "PROVA\r\n " + std::to_string(notes.size()) + " \r\n\r\nConfiguraPIC\r\n");
-  scratch.writeFile("PROVA.MRF", records);
-}
-
-std::vector<std::string> numberedNotes(int count) {
-  std::vector<std::string> notes;
-  for (int n = 1; n <= count; ++n) notes.push_back("NOTA " + std::to_string(n));
-  return notes;
-}
-
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::seconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
-}
 
 // Until the screen stops changing (a listing has stopped).
 bool waitForStillScreen(const Tmux& term) {
@@ -474,9 +450,11 @@ TEST_F(ReportEndToEnd, PrintoutsReachAPdfQueueThroughARealScheduler) {
     if (!fs::exists(needed)) GTEST_SKIP() << needed << " is not installed";
   }
   // The PDF files of every scheduler meet in one folder, and are named
-  // after the job number (Label=2 below): job numbers from our own
-  // process id keep concurrent runs apart.
-  const int firstJob = 2 * static_cast<int>(::getpid());
+  // after the job number (Label=2 below). Each run takes the block of
+  // kJobs numbers that starts at kJobs times its process id, so no two
+  // concurrent runs share a number.
+  constexpr int kJobs = 3;
+  const int firstJob = kJobs * static_cast<int>(::getpid());
   ScratchDirectory cups;
   PrivateScheduler scheduler(cups.path(), firstJob);
   if (!scheduler.running()) GTEST_SKIP() << "the scheduler did not start\n" << scheduler.log();
@@ -489,7 +467,7 @@ TEST_F(ReportEndToEnd, PrintoutsReachAPdfQueueThroughARealScheduler) {
 
   const fs::path folder = pdfFolder();
   std::vector<fs::path> pdfs;
-  for (int job = firstJob; job < firstJob + 3; ++job) {
+  for (int job = firstJob; job < firstJob + kJobs; ++job) {
     pdfs.push_back(folder / ("Morfeta-job_" + std::to_string(job) + ".pdf"));
     fs::remove(pdfs.back());
   }

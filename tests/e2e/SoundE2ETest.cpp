@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/sound/MusicSynthesizer.h"
+#include "support/Polling.h"
 #include "support/SessionFixture.h"
 #include "support/Tmux.h"
 
@@ -64,14 +65,13 @@ class SoundCapture {
   // The device keeps its last tenth of a second until it is closed; this
   // waits until the rest has arrived.
   bool waitForSeconds(double seconds) const {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      std::error_code error;
-      const auto bytes = std::filesystem::file_size(samplesFile_, error);
-      if (!error && static_cast<double>(bytes) / 2 >= (seconds - 0.2) * kSampleRate) return true;
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
+    return eventually(
+        [&] {
+          std::error_code error;
+          const auto bytes = std::filesystem::file_size(samplesFile_, error);
+          return !error && static_cast<double>(bytes) / 2 >= (seconds - 0.2) * kSampleRate;
+        },
+        30s, 50ms);
   }
 
  private:

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "support/Polling.h"
 #include "support/SessionFixture.h"
 #include "support/Tmux.h"
 
@@ -61,13 +62,12 @@ std::string keyLines(std::initializer_list<std::pair<int, int>> keys) {
 }
 
 bool waitForFile(const ScratchDirectory& scratch, const std::string& name, milliseconds timeout) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::string text = scratch.readFile(name);
-    if (!text.empty() && text.back() == '\n') return true;
-    std::this_thread::sleep_for(milliseconds(20));
-  }
-  return false;
+  return eventually(
+      [&] {
+        const std::string text = scratch.readFile(name);
+        return !text.empty() && text.back() == '\n';
+      },
+      timeout, milliseconds(20));
 }
 
 TEST(Terminal, DrawsCodePageGlyphsAndNeverSendsStoredControlBytes) {

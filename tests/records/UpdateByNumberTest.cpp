@@ -4,17 +4,14 @@
 #include <vector>
 
 #include "records/UpdateByNumber.h"
+#include "support/ScreenText.h"
 #include "support/SessionFixture.h"
 
 namespace morfeta {
 namespace {
 
+using testing::columns;
 using testing::storedRecord;
-
-std::string columns(const TextScreen& screen, int row, int first, int last) {
-  return screen.rowText(row).substr(static_cast<std::size_t>(first - 1),
-                                    static_cast<std::size_t>(last - first + 1));
-}
 
 std::string blankRow() { return std::string(80, ' '); }
 std::string padded(const std::string& text) { return storedRecord(text).substr(0, 72); }

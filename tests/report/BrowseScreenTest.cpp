@@ -9,17 +9,14 @@
 #include "report/BrowseScreen.h"
 #include "search/QueryParser.h"
 #include "search/dialogues/MatchingEngine.h"
+#include "support/ScreenText.h"
 #include "support/SessionFixture.h"
 
 namespace morfeta {
 namespace {
 
+using testing::columns;
 using testing::storedRecord;
-
-std::string columns(const TextScreen& screen, int row, int first, int last) {
-  return screen.rowText(row).substr(static_cast<std::size_t>(first - 1),
-                                    static_cast<std::size_t>(last - first + 1));
-}
 
 const std::string kBlankRow(80, ' ');
 const std::string kTitle = std::string(29, ' ') + "Records evidenziati\r\n\r\n\r\n";

@@ -7,28 +7,20 @@
 #include "console/Key.h"
 #include "report/ListingFormat.h"
 #include "report/PrintListing.h"
+#include "support/ScreenText.h"
 #include "support/SessionFixture.h"
 
 namespace morfeta {
 namespace {
 
+using testing::columns;
+using testing::numberedNotes;
 using testing::storedRecord;
 
 const std::string kBlankRow(80, ' ');
 
-std::string columns(const TextScreen& screen, int row, int first, int last) {
-  return screen.rowText(row).substr(static_cast<std::size_t>(first - 1),
-                                    static_cast<std::size_t>(last - first + 1));
-}
-
 // The 72 characters of a note as the screen shows them.
 std::string shown(const std::string& text) { return storedRecord(text).substr(0, 72); }
-
-std::vector<std::string> numberedNotes(int count) {
-  std::vector<std::string> notes;
-  for (int n = 1; n <= count; ++n) notes.push_back("NOTA " + std::to_string(n));
-  return notes;
-}
 
 TEST(ListingFormat, NumberFieldIsFourPlacesAndABlankOrTheWholeNumberAfterAPercent) {
   const std::pair<std::int64_t, const char*> cases[] = {

@@ -155,9 +155,11 @@ TEST_F(MainMenuTest, HelpLinesStartAtTheirColumns) {
 }
 
 struct DispatchCase {
+  const char* name;
   const char* keys;
   std::vector<std::string> calls;
 };
+void PrintTo(const DispatchCase& c, std::ostream* out) { *out << c.name; }
 
 class MainMenuDispatch : public MainMenuTest, public ::testing::WithParamInterface<DispatchCase> {};
 
@@ -169,13 +171,18 @@ TEST_P(MainMenuDispatch, RunsTheChosenOperationAndComesBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, MainMenuDispatch,
-    ::testing::Values(
-        DispatchCase{"I\r\x1B", {"insert", "exit"}}, DispatchCase{"R\r\x1B", {"search", "exit"}},
-        DispatchCase{"V\r\x1B", {"browse", "exit"}}, DispatchCase{"A\r\x1B", {"update", "exit"}},
-        DispatchCase{"T\r\x1B", {"listing", "exit"}}, DispatchCase{"H\r\x1B", {"help", "exit"}},
-        DispatchCase{"F\r", {"exit"}}, DispatchCase{"\x1B", {"exit"}},
-        // A letter only moves the highlight; digits and "+" move it too.
-        DispatchCase{"N\x1B", {"exit"}}, DispatchCase{"2+\r\x1B", {"browse", "exit"}}));
+    ::testing::Values(DispatchCase{"Insertion", "I\r\x1B", {"insert", "exit"}},
+                      DispatchCase{"Search", "R\r\x1B", {"search", "exit"}},
+                      DispatchCase{"Browsing", "V\r\x1B", {"browse", "exit"}},
+                      DispatchCase{"Update", "A\r\x1B", {"update", "exit"}},
+                      DispatchCase{"Listing", "T\r\x1B", {"listing", "exit"}},
+                      DispatchCase{"Help", "H\r\x1B", {"help", "exit"}},
+                      DispatchCase{"Exit", "F\r", {"exit"}},
+                      DispatchCase{"EscapeExits", "\x1B", {"exit"}},
+                      // A letter only moves the highlight; digits and "+" move it too.
+                      DispatchCase{"LetterOnlyMoves", "N\x1B", {"exit"}},
+                      DispatchCase{"DigitAndPlusMove", "2+\r\x1B", {"browse", "exit"}}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(MainMenuTest, EveryReturnRedrawsTheMenuFromScratchOnEntryOne) {
   exitAnswers = {false};

@@ -10,21 +10,10 @@
 #include "console/printer/PrinterPort.h"
 #include "console/sound/Sound.h"
 #include "session/Session.h"
+#include "support/ArchiveFiles.h"
+#include "support/ScratchDirectory.h"
 
 namespace morfeta::testing {
-
-// A fresh directory under the system's temporary directory, removed at the end.
-class ScratchDirectory {
- public:
-  ScratchDirectory();
-  ~ScratchDirectory();
-  const std::filesystem::path& path() const { return path_; }
-  std::string readFile(const std::string& name) const;
-  void writeFile(const std::string& name, const std::string& bytes) const;
-
- private:
-  std::filesystem::path path_;
-};
 
 // A whole session on a headless console, a fake clock, a memory printer and
 // a scratch directory: dialogues run on it with scripted keys.
@@ -48,8 +37,5 @@ class SessionFixture : public ::testing::Test {
   Session session{console, sound, printer, scratch.path()};
   TextScreen& screen = console.screen();
 };
-
-// A record as stored: the text padded to 72 characters, CR, LF.
-std::string storedRecord(const std::string& text);
 
 }  // namespace morfeta::testing

@@ -2,23 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "archive/ArchiveDescriptor.h"
+#include "support/ScratchDirectory.h"
 
 namespace morfeta::testing {
-namespace {
-
-std::string readBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-}  // namespace
-
 std::vector<std::string> storedNotes(const std::filesystem::path& directory,
                                      const std::string& path) {
   const std::string descriptor = readBytes(directory / kDescriptorFileName);

@@ -47,6 +47,7 @@ struct KeyCase {
   std::vector<Key> keys;
   int choice;
 };
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
 
 const std::vector<std::string> kFive = {"Alfa", "Beta", "Gamma", "Delta", "Epsilon"};
 

@@ -33,6 +33,7 @@ struct PromptCase {
   YesNoAnswer answer;
   const char* echo;
 };
+void PrintTo(const PromptCase& c, std::ostream* out) { *out << c.name; }
 
 const PromptCase kPromptCases[] = {
     {"UpperS", {ch('S')}, YesNoAnswer::Yes, "Si"},
