@@ -28,7 +28,8 @@ std::vector<std::string> makeVocabulary(std::mt19937_64& random, int size) {
   return words;
 }
 
-std::string makeNote(std::mt19937_64& random, const std::vector<std::string>& words) {
+std::string makeNote(std::mt19937_64& random, const std::vector<std::string>& words,
+                     bool continuedNotes) {
   static const char* const kKinds[] = {"LIBRO", "DISCO", "VIDEOCASSETTA", "RIVISTA", "ARTICOLO"};
   // A few marked words with fixed odds: the terms the benchmark looks for.
   static const std::pair<const char*, double> kMarked[] = {{"PORTATILE", 0.02},
@@ -55,13 +56,14 @@ std::string makeNote(std::mt19937_64& random, const std::vector<std::string>& wo
   if (chance(random) < 0.5) note += " " + std::to_string(year(random));
   note.resize(kNoteWidth, ' ');
   // Now and then a note continued in the next record.
-  if (chance(random) < 0.005) note[kNoteWidth - 1] = '@';
+  if (chance(random) < 0.005 && continuedNotes) note[kNoteWidth - 1] = '@';
   return note;
 }
 
 }  // namespace
 
-void ensureBenchArchive(const std::filesystem::path& file, std::int64_t notes) {
+void ensureBenchArchive(const std::filesystem::path& file, std::int64_t notes,
+                        bool continuedNotes) {
   const auto bytes = static_cast<std::uintmax_t>(notes) * kRecordLength;
   std::error_code error;
   if (std::filesystem::file_size(file, error) == bytes && !error) return;
@@ -69,7 +71,7 @@ void ensureBenchArchive(const std::filesystem::path& file, std::int64_t notes) {
   const std::vector<std::string> words = makeVocabulary(random, 5000);
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   for (std::int64_t n = 0; n < notes; ++n) {
-    out << makeNote(random, words) << "\r\n";
+    out << makeNote(random, words, continuedNotes) << "\r\n";
   }
 }
 

@@ -1,7 +1,7 @@
 // The time of one search over a generated archive, beside the time grep -F
 // takes for the same work on the same record file. Run from any directory:
 //
-//   search_benchmark [--notes=N] [--archive-dir=DIR] [benchmark options]
+//   search_benchmark [--notes=N] [--archive-dir=DIR] [--no-continued] [benchmark options]
 //   search_benchmark --once=EXPRESSION   (one search: its time and peak memory)
 //
 // The archive (N notes, 1,000,000 by default) is generated once in DIR
@@ -175,6 +175,7 @@ int main(int argc, char** argv) {
   archive.notes = 1'000'000;
   std::vector<char*> rest = {argv[0]};
   std::string once;
+  bool continuedNotes = true;
   for (int i = 1; i < argc; ++i) {
     std::string value;
     if (takeOption(argv[i], "--notes", value)) {
@@ -183,6 +184,8 @@ int main(int argc, char** argv) {
       once = value;
     } else if (takeOption(argv[i], "--archive-dir", value)) {
       archive.directory = value;
+    } else if (std::string(argv[i]) == "--no-continued") {
+      continuedNotes = false;
     } else {
       rest.push_back(argv[i]);
     }
@@ -190,7 +193,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(archive.directory);
   archive.recordFile = archive.directory / "BENCH.MRF";
   std::cerr << "generating " << archive.notes << " notes in " << archive.recordFile << "...\n";
-  morfeta::bench::ensureBenchArchive(archive.recordFile, archive.notes);
+  morfeta::bench::ensureBenchArchive(archive.recordFile, archive.notes, continuedNotes);
   if (!once.empty()) return measureOnce(once);
 
   for (const auto& query : kQueries) {

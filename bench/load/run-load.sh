@@ -4,8 +4,8 @@
 # each operator (and one within the previous result), a search that finds
 # every note, browsing, a listing, and the exit. For each step it prints the
 # time the screen took to show the answer and the program's peak memory so
-# far (VmHWM); beside each search, the time grep -F takes for the same work
-# on the same record file.
+# far (VmHWM); beside each search of bench/queries.txt, the time
+# `rg -c -F` takes for the same work on the same record file (hyperfine).
 #
 #   bench/load/run-load.sh MORFETA_BINARY SEARCH_BENCHMARK [DIRECTORY] [NOTES]
 #
@@ -14,6 +14,7 @@
 set -euo pipefail
 
 binary=$(realpath "$1")
+source "$(dirname "$(realpath "$0")")/../timing.sh"
 generator=$(realpath "$2")
 directory=${3:-/tmp/morfeta-load}
 notes=${4:-1000000}
@@ -47,26 +48,15 @@ wait_until() {  # command [timeout seconds]
 shows() { screen | grep -qF -- "$1"; }
 peak_mib() { awk '/VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status"; }
 
-# ms for a shell command on the record file, best of three
-grep_ms() {
-  local best=999999 start took
-  for _ in 1 2 3; do
-    start=$(now_ms)
-    # Into a pipe, not /dev/null, where grep would stop at the first line.
-    LC_ALL=C bash -c "$1 | wc -l" >/dev/null
-    took=$(($(now_ms) - start))
-    ((took < best)) && best=$took
-  done
-  echo "$best"
-}
-
 tm -f /dev/null new-session -d -s load -x 80 -y 25 -e TERM=tmux-256color -e LC_ALL=C.UTF-8 \
   "exec '$binary'"
 tm set-option -t load remain-on-exit on >/dev/null
 pid=$(tm display-message -p -t load '#{pane_pid}')
 wait_until 'shows Ortavi' 10
 
-echo "| Step | Answer | Time on screen (ms) | grep -F \| wc -l (ms) | grep command | Peak memory (MiB) |"
+echo "cores: $(nproc); load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+echo "| Step | Answer | On screen (ms) | rg -c -F (ms) | ÷ rg | Peak memory (MiB) |"
 echo "|---|---|---|---|---|---|"
 start=$(now_ms)
 tm send-keys -t load x
@@ -76,8 +66,9 @@ echo "| key at the credits, archive of $notes notes opened | main menu | $(($(no
 tm send-keys -t load r Enter
 wait_until 'shows RICERCA'
 
-search() {  # expression, grep command on FILE
-  local expression=$1 command=${2//FILE/BENCH.MRF} start count
+every_note_ms=""
+search() {  # name, expression, rg command on FILE (or nothing)
+  local expression=$2 start count rg_ms="" shown_ratio=""
   tm send-keys -t load -l -- "$expression"
   wait_until "last_row | grep -qF -- '$expression'"
   start=$(now_ms)
@@ -86,21 +77,16 @@ search() {  # expression, grep command on FILE
   wait_until "last_row | grep -q '^? ? ►▬'"
   local took=$(($(now_ms) - start))
   count=$(screen | grep -o 'Records trovati n\. [0-9]*' | tail -n 1 | awk '{print $4}')
-  local grep_time="" shown_command=""
-  if [[ -n $2 ]]; then
-    grep_time=$(grep_ms "$command")
-    shown_command="\`${2// FILE/}\`"
+  if [[ -n $3 ]]; then
+    rg_ms=$(mean_ms "${3//FILE/BENCH.MRF}")
+    shown_ratio=$(ratio "$took" "$rg_ms")
   fi
-  echo "| search \`$expression\` | $count found | $took | $grep_time | ${shown_command//|/\\|} | $(peak_mib) |"
+  [[ $1 == "every note" ]] && every_note_ms=$took
+  echo "| $1 \`$expression\` | $count found | $took | $rg_ms | $shown_ratio | $(peak_mib) |"
 }
 
-search PORTATIL 'grep -F PORTATIL FILE'
-search OLIVETTI-AND-80386 'grep -F OLIVETTI FILE | grep -F 80386'
-search OLIVETTI-OR-80386 'grep -F -e OLIVETTI -e 80386 FILE'
-search NOT-A 'grep -v -F A FILE'
-search ALM-PORTATIL 'grep -F -e PORTA -e ORTAT -e RTATI -e TATIL FILE'
-search '#NOT-OLIVETTI' ''
-search NOT-QQQQQQ 'grep -v -F QQQQQQ FILE'
+for_each_query search
+search "every note, again" NOT-QQQQQQ ''
 after_all=$(peak_mib)
 
 # Browsing the million found notes: the first ten, then Esc.
@@ -158,9 +144,10 @@ tm send-keys -t load Enter
 wait_until '[[ $(tm display-message -p -t load "#{pane_dead}") == 1 ]]' 10
 
 file_mib=$(awk -v b="$file_bytes" 'BEGIN { printf "%.1f", b / 1048576 }')
-target=$(awk -v b="$file_bytes" 'BEGIN { printf "%.1f", 2 * b / 1048576 + 20 }')
+target=$(awk -v b="$file_bytes" 'BEGIN { printf "%.1f", 0.2 * b / 1048576 + 20 }')
 echo
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "record file: $file_mib MiB; peak memory after every search: $after_all MiB;" \
-  "target (twice the record file + 20 MiB): $target MiB"
+  "target (0.2 times the record file + 20 MiB): $target MiB; every note on screen: $every_note_ms ms"
 awk -v peak="$after_all" -v target="$target" 'BEGIN { exit !(peak < target) }' &&
   echo "peak memory under the target" || { echo "peak memory OVER the target"; exit 1; }

@@ -1,0 +1,32 @@
+# Shared by the benchmark scripts (sourced): the searches of queries.txt and
+# the timing of a shell command.
+
+queries_file=$(dirname "${BASH_SOURCE[0]}")/queries.txt
+
+# Calls `each NAME EXPRESSION RG_COMMAND` for every search of queries.txt;
+# RG_COMMAND holds FILE for the record file, or is empty.
+for_each_query() {
+  local each=$1 line name rest expression command
+  while IFS= read -r line; do
+    [[ -z $line || $line == \#* ]] && continue
+    name=${line%% ; *}
+    rest=${line#* ; }
+    expression=${rest%% ;*}
+    command=${rest#* ;}
+    command=${command# }
+    "$each" "$name" "$expression" "$command"
+  done <"$queries_file"
+}
+
+# The mean ms of a shell command, by hyperfine, which subtracts the start of
+# the shell it runs the command in.
+mean_ms() {
+  local json
+  json=$(mktemp)
+  LC_ALL=C hyperfine --style none --warmup 2 --min-runs 5 --max-runs 20 -i \
+    --export-json "$json" "$1" >/dev/null 2>&1
+  python3 -c 'import json, sys; print("%.1f" % (json.load(open(sys.argv[1]))["results"][0]["mean"] * 1000))' "$json"
+  rm -f "$json"
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
