@@ -163,6 +163,15 @@ std::filesystem::path createTemporaryBeside(const std::filesystem::path& target,
   }
 }
 
+// A descriptor linked on purpose stays linked: the file the link names is
+// the one replaced. A dangling link is replaced itself.
+std::filesystem::path linkedFile(const std::filesystem::path& file) {
+  std::error_code error;
+  if (!std::filesystem::is_symlink(file, error)) return file;
+  std::filesystem::path named = std::filesystem::canonical(file, error);
+  return error ? file : named;
+}
+
 // The new descriptor never grants more than the one it replaces did.
 void keepPermissionsOf(const std::filesystem::path& previous, int fd) {
   struct stat old {};
@@ -232,7 +241,7 @@ ArchiveDescriptor readDescriptor(const std::filesystem::path& directory) {
 }
 
 void writeDescriptor(const std::filesystem::path& directory, const ArchiveDescriptor& descriptor) {
-  const std::filesystem::path target = descriptorFilePath(directory);
+  const std::filesystem::path target = linkedFile(descriptorFilePath(directory));
   FileHandle handle;
   const std::filesystem::path temporary = createTemporaryBeside(target, handle);
   keepPermissionsOf(target, handle.get());
@@ -256,9 +265,10 @@ void writeDescriptor(const std::filesystem::path& directory, const ArchiveDescri
     ::unlink(temporary.c_str());
     throwSystemFailure(error, FileOperation::WriteDescriptor, site, target);
   }
-  if (const int syncError = syncDirectory(directory); syncError != 0) {
+  const std::filesystem::path parent = target.has_parent_path() ? target.parent_path() : ".";
+  if (const int syncError = syncDirectory(parent); syncError != 0) {
     throwSystemFailure(syncError, FileOperation::WriteDescriptor, "descriptor directory flush",
-                       directory);
+                       parent);
   }
 }
 

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <iterator>
 
 #include "ArchiveTestHelpers.h"
 #include "FileSystemFaults.h"
@@ -133,6 +134,20 @@ TEST(DescriptorFile, WriteReplacesTheFileAndLeavesNothingElse) {
     ++entries;
   }
   EXPECT_EQ(entries, 1);
+}
+
+TEST(DescriptorFile, ALinkedDescriptorStaysLinked) {
+  ScratchDirectory scratch;
+  std::filesystem::create_directory(scratch.path() / "altrove");
+  scratch.writeFile("altrove/DESCRIVE.MRF", formatDescriptor({"LIBRI", 1, "", "ConfiguraPIC"}));
+  std::filesystem::create_symlink("altrove/DESCRIVE.MRF", scratch.path() / "DESCRIVE.MRF");
+  writeDescriptor(scratch.path(), {"LIBRI", 2, "", "ConfiguraPIC"});
+  EXPECT_TRUE(std::filesystem::is_symlink(scratch.path() / "DESCRIVE.MRF"));
+  EXPECT_EQ(readDescriptor(scratch.path()).noteCount, 2);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.path() / "altrove"),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "no temporary left beside the linked file";
 }
 
 TEST(DescriptorFile, LowerCaseDescriptorIsReadAndRewrittenInPlace) {
