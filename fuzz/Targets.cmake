@@ -7,4 +7,5 @@ set(MORFETA_FUZZ_TARGETS
     "search_fuzzer:morfeta_search"
     "key_decoder_fuzzer:morfeta_console"
     "text_screen_fuzzer:morfeta_console"
-    "line_editor_fuzzer:morfeta_editor")
+    "line_editor_fuzzer:morfeta_editor"
+    "import_fuzzer:morfeta_cli")
