@@ -60,6 +60,17 @@ class KeysInTerminal : public ::testing::Test {
     const bool leftFullScreen =
         term.waitUntil([&](const std::vector<std::string>&) { return !term.fullScreen(); });
     if (!leftFullScreen) return false;
+    // The shell's own prompt, once the program has really ended: keys typed
+    // before it would reach a program still finishing.
+    const bool prompted = term.waitUntil([](const std::vector<std::string>& rows) {
+      for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        const std::size_t end = row->find_last_not_of(' ');
+        if (end == std::string::npos) continue;
+        return row->substr(0, end + 1) == "$";
+      }
+      return false;
+    });
+    if (!prompted) return false;
     term.type("echo status=$?");
     term.press("Enter");
     // The command shows as typed: the terminal echoes and edits lines again.
