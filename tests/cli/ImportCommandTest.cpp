@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,6 +47,17 @@ TEST_P(RoundTrip, ExportThenImportGivesBackTheRecordFile) {
   EXPECT_EQ(imported.out, "Note aggiunte: 295, record da 0001 a 0299\n");
   EXPECT_EQ(empty.readFile("RIVISTE.MRF"), trialRecordsLessBlankNotes());
   EXPECT_EQ(empty.readFile("DESCRIVE.MRF"), "RIVISTE\r\n 299 \r\n\r\nConfiguraPIC\r\n");
+}
+
+TEST(ExportCommand, JsonOfTheTrialArchiveIsValidJson) {
+  ScratchDirectory scratch;
+  scratch.writeFile(
+      "riviste.json",
+      runMorfeta({trialArchiveDirectory().string(), "--export", "--format", "json"}).out);
+  const std::string command =
+      "python3 -m json.tool '" + (scratch.path() / "riviste.json").string() + "' >/dev/null";
+  if (std::system("command -v python3 >/dev/null") != 0) GTEST_SKIP() << "no python3";
+  EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip, ::testing::Values("text", "csv", "json"),
@@ -243,6 +255,31 @@ TEST(ImportCommand, AKillAddsNothingVisibleAndLosesNothing) {
     EXPECT_EQ(std::count(search.out.begin(), search.out.end(), '\n'), (after - 2) / kNotes);
   }
   EXPECT_GT(interrupted, 0) << "no kill met a running import";
+}
+
+// Readers take no lock and read the count once: beside an import they see
+// the archive before it or after it, never a part of it.
+TEST(ImportCommand, ReadersBesideAnImportSeeAllOrNothing) {
+  ScratchDirectory scratch;
+  writeArchive(scratch, {"PRIMA"});
+  constexpr int kNotes = 200000;
+  std::string input;
+  for (int k = 0; k < kNotes; ++k) input += "NOTA IMPORTATA " + std::to_string(k) + "\n";
+  scratch.writeFile("note.txt", input);
+  const std::string dir = scratch.path().string();
+  const pid_t pid = startMorfeta({dir, "--import", "-"}, scratch.path() / "note.txt");
+  int status = 0;
+  int reads = 0;
+  do {
+    const CommandRun count = runMorfeta({dir, "--search", "IMPORTATA", "--count"});
+    ASSERT_NE(count.status, 2) << count.err;
+    EXPECT_TRUE(count.out == "0\n" || count.out == std::to_string(kNotes) + "\n") << count.out;
+    ++reads;
+  } while (::waitpid(pid, &status, WNOHANG) == 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(runMorfeta({dir, "--search", "IMPORTATA", "--count"}).out,
+            std::to_string(kNotes) + "\n");
+  EXPECT_GT(reads, 0);
 }
 
 }  // namespace

@@ -123,14 +123,20 @@ TEST(SearchCommand, RecordNumbersInFullAlsoThroughChains) {
   EXPECT_EQ(runMorfeta({dir, "--search", "ZETA", "--search", "#0003"}).out, "10003\tZETA\n");
 }
 
-TEST(SearchCommand, ReadsBesideAProgramHoldingTheArchive) {
+TEST(SearchCommand, ReadersRunBesideAProgramHoldingTheArchive) {
   ScratchDirectory scratch;
   writeArchive(scratch, {"UNO", "DUE"});
   ArchiveLock held;
   held.acquire(scratch.path());
-  const CommandRun run = runMorfeta({scratch.path().string(), "--search", "DUE"});
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "0002\tDUE\n");
+  const std::string dir = scratch.path().string();
+  const CommandRun search = runMorfeta({dir, "--search", "DUE"});
+  EXPECT_EQ(search.status, 0) << search.err;
+  EXPECT_EQ(search.out, "0002\tDUE\n");
+  const CommandRun exported = runMorfeta({dir, "--export"});
+  EXPECT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.out, "0001\tUNO\n0002\tDUE\n");
+  const CommandRun checked = runMorfeta({dir, "--check"});
+  EXPECT_EQ(checked.status, 0) << checked.err;
 }
 
 struct TroubleCase {
