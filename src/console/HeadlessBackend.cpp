@@ -33,10 +33,12 @@ HeadlessBackend& HeadlessBackend::idle(int polls) {
 Key HeadlessBackend::waitKey(const TextScreen& screen) {
   while (!script_.empty() && script_.front().idlePolls > 0) script_.pop_front();
   waits_.push_back(screen);
+  takenBeforeWaits_.push_back(taken_.size());
   if (onWait) onWait(screen);
   if (script_.empty()) throw ScriptExhausted();
   Key key = script_.front().key;
   script_.pop_front();
+  taken_.push_back(key);
   return key;
 }
 
@@ -58,6 +60,7 @@ std::optional<Key> HeadlessBackend::pollKey(const TextScreen& screen, HeldDrawin
   }
   Key key = step.key;
   script_.pop_front();
+  taken_.push_back(key);
   return key;
 }
 

@@ -48,6 +48,10 @@ class HeadlessBackend final : public ConsoleBackend {
 
   // The screen at each waiting read, in order.
   const std::vector<TextScreen>& waits() const { return waits_; }
+  // Every key read so far, by waiting and by polling reads, in order; and
+  // how many of them had been read when each waiting read began.
+  const std::vector<Key>& taken() const { return taken_; }
+  const std::vector<std::size_t>& takenBeforeWaits() const { return takenBeforeWaits_; }
   const std::vector<TextScreen>& presented() const { return presented_; }
   bool exhausted() const { return script_.empty(); }
   std::size_t pending() const { return script_.size(); }
@@ -61,6 +65,8 @@ class HeadlessBackend final : public ConsoleBackend {
   };
   std::deque<Step> script_;
   std::vector<TextScreen> waits_;
+  std::vector<Key> taken_;
+  std::vector<std::size_t> takenBeforeWaits_;
   std::vector<TextScreen> presented_;
   static constexpr int kQuietWithoutScript = 1 << 30;
   int presentEvery_ = 0;

@@ -2,9 +2,12 @@
 
 #include "console/HeadlessBackend.h"
 #include "editor/LineEditor.h"
+#include "support/ScreenAfter.h"
 
 namespace morfeta {
 namespace {
+
+using testing::screenAfter;
 
 class LineEditorTest : public ::testing::Test {
  protected:
@@ -32,7 +35,7 @@ TEST_F(LineEditorTest, DrawsTheFieldWithItsMarksAndCursor) {
   EXPECT_EQ(first.row(), 5);
   EXPECT_EQ(first.column(), 11) << "the cursor stands on the cursor mark";
   // clang-format off
-  EXPECT_EQ(keys.waits()[2].rowText(5).substr(9, 6), "\x10" "ab\x16 \x11");
+  EXPECT_EQ(screenAfter(keys, "ab").rowText(5).substr(9, 6), "\x10" "ab\x16 \x11");
   // clang-format on
 }
 
@@ -91,10 +94,10 @@ TEST_F(LineEditorTest, ExtendedKeysAreIgnored) {
 TEST_F(LineEditorTest, BackspaceOnAFullFieldShowsTheRightMarkAgain) {
   keys.type("abcd\b").enter();
   edit(4, EntryMode::TextMode);
-  const TextScreen& full = keys.waits()[4];
+  const TextScreen& full = screenAfter(keys, "abcd");
   // clang-format off
   EXPECT_EQ(full.rowText(5).substr(9, 6), "\x10" "abcd\x16");
-  const TextScreen& after = keys.waits()[5];
+  const TextScreen& after = screenAfter(keys, "abcd\b");
   EXPECT_EQ(after.rowText(5).substr(9, 6), "\x10" "abc\x16\x11");
   // clang-format on
 }

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "records/InsertNotes.h"
+#include "support/ScreenAfter.h"
 #include "support/SessionFixture.h"
 
 namespace morfeta {
 namespace {
 
+using testing::screenAfter;
 using testing::storedRecord;
 
 std::string descriptorBytes(std::int64_t count) {
@@ -40,8 +42,7 @@ class InsertNotesTest : public testing::SessionFixture {
 };
 
 TEST_F(InsertNotesTest, ShowsTheLastNoteAndAppendsAConfirmedNote) {
-  std::vector<std::string> notes;
-  for (int n = 1; n <= 12; ++n) notes.push_back("NOTA " + std::to_string(n));
+  const std::vector<std::string> notes = testing::numberedNotes(12);
   makeArchive(notes);
   keys.type("libro di prova").enter().type("s").enter();
 
@@ -61,23 +62,20 @@ TEST_F(InsertNotesTest, ShowsTheLastNoteAndAppendsAConfirmedNote) {
   EXPECT_EQ(first.cellAttribute(12, 5), 7);
 
   // At "Confermi ? " the note still stands as typed, under the last note.
-  const TextScreen& confirming = keys.waits()[15];
+  const TextScreen& confirming = screenAfter(keys, "libro di prova\r");
   EXPECT_EQ(columns(confirming, 12, 6, 21), " libro di prova ");
   EXPECT_EQ(confirming.rowText(13), blankRow());
   EXPECT_EQ(columns(confirming, 14, 1, 39), std::string(28, ' ') + "Confermi ? ");
   EXPECT_EQ(confirming.column(), 40);
 
-  const TextScreen& next = keys.waits()[16];
+  const TextScreen& next = screenAfter(keys, "libro di prova\rs");
   EXPECT_EQ(columns(next, 14, 40, 42), "Si ");
   EXPECT_EQ(next.cellAttribute(14, 40), 15);
   EXPECT_EQ(next.cellAttribute(14, 41), 15);
   for (int row = 15; row <= 17; ++row) EXPECT_EQ(next.rowText(row), blankRow()) << row;
   EXPECT_EQ(columns(next, 18, 1, 5), "0014 ");
 
-  std::string expected;
-  for (const auto& note : notes) expected += storedRecord(note);
-  expected += storedRecord("LIBRO DI PROVA");
-  EXPECT_EQ(recordBytes(), expected);
+  EXPECT_EQ(recordBytes(), testing::storedRecords(notes) + storedRecord("LIBRO DI PROVA"));
   EXPECT_EQ(descriptorFile(), descriptorBytes(13));
   EXPECT_EQ(session.archive.descriptor.noteCount, 13);
   EXPECT_EQ(screen.foreground(), 7);
@@ -127,8 +125,7 @@ TEST_F(InsertNotesTest, APastedListFillsTheFieldWithItsFirstLineAndAnswersNothin
 
   InsertNotes(session);
 
-  // Waits: 6 for "Primo" and its Enter, the typed n, then the next note.
-  const TextScreen& question = keys.waits().at(6);
+  const TextScreen& question = screenAfter(keys, "Primo\r");
   EXPECT_EQ(columns(question, 7, 6, 80), " Primo" + std::string(67, ' ') + "  ");
   EXPECT_EQ(columns(question, 9, 29, 42), "Confermi ?    ");
   EXPECT_EQ(columns(question, 13, 1, 5), std::string(5, ' '));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "records/UpdateByNumber.h"
+#include "support/ScreenAfter.h"
 #include "support/ScreenText.h"
 #include "support/SessionFixture.h"
 
@@ -11,6 +12,7 @@ namespace morfeta {
 namespace {
 
 using testing::columns;
+using testing::screenAfter;
 using testing::storedRecord;
 
 std::string blankRow() { return std::string(80, ' '); }
@@ -81,7 +83,7 @@ TEST_F(UpdateByNumberTest, AppendsWordsInCapitalsAfterTheLastWord) {
   UpdateByNumber(session);
 
   // The wait for the first appended key: the prefix and the field.
-  const TextScreen& appending = keys.waits()[4];
+  const TextScreen& appending = screenAfter(keys, "2\rns");
   EXPECT_EQ(columns(appending, 8, 29, 41), "Annullo  ? No");
   EXPECT_EQ(columns(appending, 9, 29, 41), "Aggiungo ? Si");
   EXPECT_EQ(appending.rowText(10), blankRow());
@@ -145,13 +147,14 @@ TEST_F(UpdateByNumberTest, RefusalsLeaveTheRecordUnchanged) {
   UpdateByNumber(session);
 
   // Esc at "Annullo  ? " leads to "Aggiungo ? ", both echo "No".
-  const TextScreen& afterFirstEscape = keys.waits()[3];
+  const TextScreen& afterFirstEscape = screenAfter(keys, "1\r\x1B");
   EXPECT_EQ(columns(afterFirstEscape, 8, 29, 41), "Annullo  ? No");
   EXPECT_EQ(afterFirstEscape.cellAttribute(8, 40), 15);
   EXPECT_EQ(afterFirstEscape.cellAttribute(9, 29), 7);
   EXPECT_EQ(columns(afterFirstEscape, 9, 29, 39), "Aggiungo ? ");
-  EXPECT_EQ(columns(keys.waits()[4], 9, 29, 41), "Aggiungo ? No");
-  EXPECT_EQ(columns(keys.waits()[4], 11, 1, 44), kQuestion);
+  const TextScreen& afterSecondEscape = screenAfter(keys, "1\r\x1B\x1B");
+  EXPECT_EQ(columns(afterSecondEscape, 9, 29, 41), "Aggiungo ? No");
+  EXPECT_EQ(columns(afterSecondEscape, 11, 1, 44), kQuestion);
 
   EXPECT_EQ(recordBytes(), archiveOf(notes));
   expectDescriptorUntouched(2);
