@@ -1,10 +1,12 @@
 #include "cli/ShellSearch.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "archive/OpenArchive.h"
+#include "archive/SystemFailure.h"
 #include "base/Cp437.h"
 #include "cli/ExportFormats.h"
 #include "cli/ShellOutput.h"
@@ -112,7 +114,7 @@ int searchChain(const CommandLine& line, std::FILE* out, std::FILE* err) {
   } else {
     std::fprintf(err, "Records trovati n. %lld\n", static_cast<long long>(count));
   }
-  if (std::fflush(out) != 0) throw Failure(failures::kDeviceIoError, "output write");
+  if (std::fflush(out) != 0) throwSystemFailure(errno, FileOperation::WriteOutput, "output write");
   return count > 0 ? kStatusDone : kStatusNothing;
 }
 
