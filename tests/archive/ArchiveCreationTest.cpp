@@ -7,10 +7,13 @@
 #include "archive/NewArchive.h"
 #include "archive/OpenArchive.h"
 #include "archive/dialogues/ArchiveCreation.h"
+#include "support/ScreenAfter.h"
 #include "support/SessionFixture.h"
 
 namespace morfeta {
 namespace {
+
+using testing::screenAfter;
 
 using testing::failureOf;
 using testing::storedRecord;
@@ -43,13 +46,13 @@ TEST_F(Creation, DialogueLayoutAndTheNewArchive) {
   std::filesystem::create_directory(scratch.path() / "dati");
   ArchiveCreation(session);
 
-  const TextScreen& name = keys.waits()[0];
+  const TextScreen& name = keys.waits().front();
   EXPECT_EQ(textAt(name, 2, 30, 19), "FORMAZIONE ARCHIVIO");
   EXPECT_EQ(textAt(name, 5, 1, 23), " -Nome dell'archivio ? ");
   EXPECT_EQ(name.cellCharacter(5, 24), 16) << "the name field starts at column 24";
   EXPECT_EQ(name.cellCharacter(5, 33), 17) << "width 8";
 
-  const TextScreen& path = keys.waits()[6];
+  const TextScreen& path = screenAfter(keys, "Nuovo\r");
   EXPECT_EQ(textAt(path, 7, 1, 22), "Path  es. A:\\     : ? ");
   EXPECT_EQ(path.column(), 23);
   for (int row : {1, 3, 4, 6}) EXPECT_EQ(textAt(path, row, 1, 80), std::string(80, ' ')) << row;
@@ -131,7 +134,7 @@ TEST_F(Creation, PathInputStopsAtItsLongestPath) {
   EXPECT_EQ(textAt(screen, 8, 1, 80), std::string(80, ' ')) << "the input did not wrap";
   // Only the typed path shows the terminal's cursor.
   EXPECT_FALSE(keys.waits().front().cursorVisible()) << "the name field draws its own mark";
-  EXPECT_TRUE(keys.waits()[3].cursorVisible());
+  EXPECT_TRUE(screenAfter(keys, "X\rp").cursorVisible());
   EXPECT_FALSE(keys.waits().back().cursorVisible()) << "at Devo procedere ?";
 }
 

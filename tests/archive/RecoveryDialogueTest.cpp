@@ -2,10 +2,13 @@
 
 #include "ArchiveTestHelpers.h"
 #include "archive/dialogues/ArchiveRecovery.h"
+#include "support/ScreenAfter.h"
 #include "support/SessionFixture.h"
 
 namespace morfeta {
 namespace {
+
+using testing::screenAfter;
 
 using testing::textAt;
 
@@ -42,7 +45,7 @@ TEST_F(MissingArchive, MessagePauseAndQuestionThenARetryFindsTheArchive) {
   EXPECT_DOUBLE_EQ(clock.slept(), 1.0);
 
   // The question: the keys other than S and N are ignored.
-  const TextScreen& question = keys.waits()[0];
+  const TextScreen& question = keys.waits().front();
   EXPECT_EQ(textAt(question, 1, 1, 80), std::string(80, ' '));
   EXPECT_EQ(textAt(question, 2, 29, 25), "Creo un nuovo archivio ? ");
   EXPECT_EQ(question.column(), 57) << "the question ends with a zone move";
@@ -67,7 +70,7 @@ TEST_F(MissingArchive, EachNWhileStillMissingShowsTheMessageAgain) {
 TEST_F(MissingArchive, SCreatesTheArchiveWhichIsThenOpened) {
   keys.type("S").type("libri").enter().enter().type("S");
   openArchiveWithRecovery(session);
-  EXPECT_EQ(textAt(keys.waits()[1], 2, 30, 19), "FORMAZIONE ARCHIVIO");
+  EXPECT_EQ(textAt(screenAfter(keys, "S"), 2, 30, 19), "FORMAZIONE ARCHIVIO");
   EXPECT_EQ(scratch.readFile("DESCRIVE.MRF"), "libri   \r\n 0 \r\n\r\nConfiguraPIC\r\n");
   EXPECT_EQ(session.archive.descriptor.name, "libri") << "read back without its blanks";
   EXPECT_EQ(session.archive.descriptor.noteCount, 0);

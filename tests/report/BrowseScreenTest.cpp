@@ -9,11 +9,14 @@
 #include "report/BrowseScreen.h"
 #include "search/QueryParser.h"
 #include "search/dialogues/MatchingEngine.h"
+#include "support/ScreenAfter.h"
 #include "support/ScreenText.h"
 #include "support/SessionFixture.h"
 
 namespace morfeta {
 namespace {
+
+using testing::screenAfter;
 
 using testing::columns;
 using testing::storedRecord;
@@ -58,7 +61,7 @@ TEST_F(BrowseScreenTest, WithoutFoundRecordsShowsOnlyTheEndLine) {
   runBrowseScreen(session);
 
   ASSERT_EQ(keys.waits().size(), 1u);
-  const TextScreen& wait = keys.waits()[0];
+  const TextScreen& wait = keys.waits().front();
   expectTitleRows(wait);
   EXPECT_EQ(wait.rowText(5), std::string(28, ' ') + " Fine records" + std::string(39, ' '));
   for (int row = 6; row <= 25; ++row) EXPECT_EQ(wait.rowText(row), kBlankRow) << row;
@@ -76,7 +79,7 @@ TEST_F(BrowseScreenTest, ShowsEachEntryInBrightWhiteAndPrintsTheMarkedOnes) {
   runBrowseScreen(session);
 
   ASSERT_EQ(keys.waits().size(), 4u);
-  const TextScreen& first = keys.waits()[0];
+  const TextScreen& first = keys.waits().front();
   expectTitleRows(first);
   EXPECT_EQ(columns(first, 5, 1, 11), "0002 PRIMO ");
   EXPECT_EQ(first.cellAttribute(5, 1), 15);
@@ -85,7 +88,8 @@ TEST_F(BrowseScreenTest, ShowsEachEntryInBrightWhiteAndPrintsTheMarkedOnes) {
   EXPECT_EQ(first.row(), 7);
   EXPECT_EQ(first.column(), 1);
 
-  const TextScreen& end = keys.waits()[3];
+  const TextScreen& end =
+      screenAfter(keys, {Key::ordinary('P'), Key::withScan(keys::kDown), Key::ordinary('p')});
   EXPECT_EQ(columns(end, 7, 1, 13), "0005 SECONDO ");
   EXPECT_EQ(columns(end, 9, 1, 11), "0009 TERZO ");
   EXPECT_EQ(end.rowText(10), kBlankRow);
@@ -153,7 +157,7 @@ TEST_F(BrowseScreenTest, EntriesWithSeveralNumbersWrapOnScreenAndBreakOnPaper) {
 
   runBrowseScreen(session);
 
-  const TextScreen& second = keys.waits()[1];
+  const TextScreen& second = screenAfter(keys, "P");
   EXPECT_EQ(second.rowText(5), "0001 0003 0007 " + text.substr(0, 65));
   EXPECT_EQ(second.rowText(6), text.substr(65) + std::string(73, ' '));
   EXPECT_EQ(second.rowText(7), kBlankRow);
@@ -249,10 +253,10 @@ TEST_F(BrowseAfterUpdateTest, ANoteBlankedOrAddedToAfterTheSearchIsBrowsedAsFoun
     EXPECT_EQ(session.results.entryAt(index), asFound[static_cast<std::size_t>(index - 1)]);
   }
   keys.type("xxx").enter();
+  const std::size_t browsingStarts = keys.waits().size();
   runBrowseScreen(session);
-  const std::size_t shown = keys.waits().size() - 4;
-  EXPECT_EQ(keys.waits()[shown].rowText(5).substr(0, 77), asFound[0].substr(0, 77));
-  EXPECT_EQ(keys.waits()[shown + 2].rowText(11).substr(0, 77),
+  EXPECT_EQ(keys.waits().at(browsingStarts).rowText(5).substr(0, 77), asFound[0].substr(0, 77));
+  EXPECT_EQ(screenAfter(keys, "xx").rowText(11).substr(0, 77),
             "0004 " + storedRecord("DELTA").substr(0, 72));
 
   // A new search reads the notes as they are now.

@@ -89,7 +89,7 @@ TEST_F(PrintListingTest, OutputMenuIsAGreenBoxOverTheMainScreen) {
 
   PrintListing(session);
 
-  const TextScreen& menu = keys.waits()[0];
+  const TextScreen& menu = keys.waits().front();
   EXPECT_EQ(columns(menu, 2, 30, 44), "MENU PRINCIPALE");
   EXPECT_EQ(menu.cellCharacter(16, 50), 201);
   EXPECT_EQ(menu.cellCharacter(16, 71), 187);

@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "search/dialogues/SearchScreen.h"
+#include "support/ScreenAfter.h"
 #include "support/SessionFixture.h"
 
 namespace morfeta {
 namespace {
+
+using testing::screenAfter;
 
 using morfeta::testing::storedRecord;
 
@@ -66,7 +69,7 @@ TEST_F(SearchScreenTest, LongListingScrollsAndTheNextPromptStandsOnTheLastRow) {
   keys.type(" ").enter().idleUntilWait().type("#NOTA 4").enter().idleUntilWait().enter();
   runSearchScreen(session);
 
-  const TextScreen& afterAll = keys.waits()[2];
+  const TextScreen& afterAll = screenAfter(keys, " \r");
   EXPECT_EQ(cells(afterAll, 19, 1, 13), "0040 NOTA 40 ");
   EXPECT_EQ(afterAll.rowText(20), blanks(80));
   EXPECT_EQ(afterAll.rowText(21), blanks(24) + "Records trovati n. 40 " + blanks(34));

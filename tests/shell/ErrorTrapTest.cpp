@@ -9,10 +9,13 @@
 #include "console/TerminalBackend.h"
 #include "shell/ErrorTrap.h"
 #include "shell/StartUp.h"
+#include "support/ScreenAfter.h"
 #include "support/SessionFixture.h"
 
 namespace morfeta {
 namespace {
+
+using testing::screenAfter;
 
 using testing::SessionFixture;
 
@@ -134,10 +137,10 @@ TEST_F(ErrorTrapTest, WholeRunFromCreditsToGoodbye) {
   EXPECT_TRUE(keys.exhausted());
   EXPECT_EQ(clock.sleeps(), 8);
   ASSERT_EQ(keys.waits().size(), 3u);
-  const TextScreen& menu = keys.waits()[0];
+  const TextScreen& menu = keys.waits().front();
   EXPECT_EQ(menu.rowText(3).substr(34, 5), "PROVA");
   EXPECT_EQ(menu.cellAttribute(10, 29), 0x70);  // entry 1 highlighted
-  EXPECT_EQ(keys.waits()[1].rowText(18).substr(57, 5), "Resta");
+  EXPECT_EQ(screenAfter(keys, "2\x1B").rowText(18).substr(57, 5), "Resta");
   EXPECT_EQ(screen.rowText(7).substr(14, 21), "Grazie ed arrivederci");
 }
 

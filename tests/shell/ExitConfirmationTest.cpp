@@ -2,10 +2,13 @@
 
 #include "shell/ExitConfirmation.h"
 #include "shell/MainMenu.h"
+#include "support/ScreenAfter.h"
 #include "support/SessionFixture.h"
 
 namespace morfeta {
 namespace {
+
+using testing::screenAfter;
 
 using testing::SessionFixture;
 
@@ -24,7 +27,7 @@ TEST_F(ExitConfirmationTest, SmallBoxOverTheMainScreen) {
   EXPECT_EQ(MainMenu(session), MenuExit::Confirmed);
   EXPECT_TRUE(keys.exhausted());
 
-  const TextScreen& box = keys.waits()[2];
+  const TextScreen& box = screenAfter(keys, "F\r");
   EXPECT_EQ(box.rowText(17).substr(49, 22), "\xC9" + std::string(20, '\xCD') + "\xBB");
   EXPECT_EQ(box.rowText(18).substr(49, 23), "\xBA       Resta        \xBA ");
   EXPECT_EQ(box.rowText(19).substr(49, 23), "\xBA      Confermo      \xBA ");
@@ -60,10 +63,12 @@ TEST_F(ExitConfirmationTest, RestaAndEscReturnToAFreshMenu) {
   EXPECT_EQ(MainMenu(session), MenuExit::Confirmed);
   // Menu, Esc | box, R, Enter | menu, Esc | box, Esc | menu, Esc | box, 2, Enter
   ASSERT_EQ(keys.waits().size(), 8u);
-  EXPECT_EQ(keys.waits()[0], keys.waits()[3]);
-  EXPECT_EQ(keys.waits()[0], keys.waits()[5]);
-  EXPECT_EQ(keys.waits()[1], keys.waits()[4]);
-  EXPECT_EQ(keys.waits()[1], keys.waits()[6]);
+  const TextScreen& menu = keys.waits().front();
+  const TextScreen& box = screenAfter(keys, "\x1B");
+  EXPECT_EQ(screenAfter(keys, "\x1BR\r"), menu);
+  EXPECT_EQ(screenAfter(keys, "\x1BR\r\x1B"), box);
+  EXPECT_EQ(screenAfter(keys, "\x1BR\r\x1B\x1B"), menu);
+  EXPECT_EQ(screenAfter(keys, "\x1BR\r\x1B\x1B\x1B"), box);
 }
 
 TEST_F(ExitConfirmationTest, ConfermoLeavesTheGoodbyeAloneOnBlack) {

@@ -5,10 +5,13 @@
 
 #include "ScreenPicture.h"
 #include "shell/HelpPage.h"
+#include "support/ScreenAfter.h"
 #include "support/SessionFixture.h"
 
 namespace morfeta {
 namespace {
+
+using testing::screenAfter;
 
 using testing::pictureRow;
 using testing::SessionFixture;
@@ -111,14 +114,14 @@ TEST_F(HelpPageTest, BothPagesToTheLetterAndColour) {
   ShowHelpPage(session);
   ASSERT_EQ(keys.waits().size(), 2u);
 
-  const TextScreen& first = keys.waits()[0];
+  const TextScreen& first = keys.waits().front();
   expectPage(first, kFirstPage,
              {{1, 35, 41, kTitle}, {18, 3, 76, kExample}, {23, 29, 52, kExample}});
   // The last line end scrolled the page: the cursor waits on row 24.
   EXPECT_EQ(first.row(), 24);
   EXPECT_EQ(first.column(), 1);
 
-  const TextScreen& second = keys.waits()[1];
+  const TextScreen& second = screenAfter(keys, "x");
   expectPage(second, kSecondPage,
              {{6, 23, 40, kExample}, {6, 49, 72, kExample}, {7, 12, 24, kExample}});
   EXPECT_EQ(second.row(), 17);

@@ -8,10 +8,13 @@
 #include "archive/OpenArchive.h"
 #include "shell/MainMenu.h"
 #include "shell/StartUp.h"
+#include "support/ScreenAfter.h"
 #include "support/SessionFixture.h"
 
 namespace morfeta {
 namespace {
+
+using testing::screenAfter;
 
 using testing::expectPicture;
 using testing::SessionFixture;
@@ -117,7 +120,7 @@ TEST_F(MainMenuTest, MainScreenCellByCell) {
   keys.escape();
   run();
   ASSERT_EQ(keys.waits().size(), 1u);
-  expectPicture(keys.waits()[0], kMainScreen, kMainColours, kLegend);
+  expectPicture(keys.waits().front(), kMainScreen, kMainColours, kLegend);
 }
 
 TEST_F(MainMenuTest, HelpLinesStartAtTheirColumns) {
@@ -139,7 +142,8 @@ TEST_F(MainMenuTest, HelpLinesStartAtTheirColumns) {
       "Esce dal programma e torna al sistema operativo",
   };
   for (int entry = 1; entry <= 8; ++entry) {
-    const TextScreen& shown = keys.waits()[static_cast<std::size_t>(entry - 1)];
+    const std::vector<Key> moves(static_cast<std::size_t>(entry - 1), Key::withScan(keys::kDown));
+    const TextScreen& shown = screenAfter(keys, moves);
     const std::string help = helpLines[entry - 1];
     const int column = helpColumns[entry - 1];
     EXPECT_EQ(shown.rowText(22), std::string(static_cast<std::size_t>(column - 1), ' ') + help +
@@ -151,7 +155,8 @@ TEST_F(MainMenuTest, HelpLinesStartAtTheirColumns) {
     EXPECT_EQ(shown.cellAttribute(row, 29), 0x70) << "entry " << entry;
   }
   // The ninth move wrapped back to the first entry.
-  expectPicture(keys.waits()[8], kMainScreen, kMainColours, kLegend);
+  expectPicture(screenAfter(keys, std::vector<Key>(8, Key::withScan(keys::kDown))), kMainScreen,
+                kMainColours, kLegend);
 }
 
 struct DispatchCase {
@@ -191,10 +196,9 @@ TEST_F(MainMenuTest, EveryReturnRedrawsTheMenuFromScratchOnEntryOne) {
   keys.type("\x1B");
   EXPECT_EQ(run(), MenuExit::Confirmed);
   EXPECT_EQ(calls, (std::vector<std::string>{"listing", "exit", "exit"}));
-  // Waits: menu, T, Enter; menu, F, Enter; menu, Esc.
   ASSERT_EQ(keys.waits().size(), 5u);
-  expectPicture(keys.waits()[2], kMainScreen, kMainColours, kLegend);
-  expectPicture(keys.waits()[4], kMainScreen, kMainColours, kLegend);
+  expectPicture(screenAfter(keys, "T\r"), kMainScreen, kMainColours, kLegend);
+  expectPicture(screenAfter(keys, "T\rF\r"), kMainScreen, kMainColours, kLegend);
   EXPECT_TRUE(session.archive.records.isOpen());
 }
 
@@ -220,7 +224,7 @@ TEST_F(MainMenuTest, NameWithTrailingBlanksLooksTheSame) {
   session.archive.descriptor.name = "PROVA   ";
   keys.escape();
   run();
-  expectPicture(keys.waits()[0], kMainScreen, kMainColours, kLegend);
+  expectPicture(keys.waits().front(), kMainScreen, kMainColours, kLegend);
 }
 
 // ReEntry reads the descriptor again after each creation: a creation that

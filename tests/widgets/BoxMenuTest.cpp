@@ -3,11 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "support/ScreenAfter.h"
 #include "support/SessionFixture.h"
 #include "widgets/BoxMenu.h"
 
 namespace morfeta {
 namespace {
+
+using testing::screenAfter;
 
 using testing::SessionFixture;
 
@@ -127,7 +130,7 @@ TEST_F(BoxMenuTest, HelpLineIsCentredOnAClearedRow) {
   EXPECT_EQ(helpRowOf(1), std::string(21, ' ') + shortHelp + std::string(22, ' '));
   EXPECT_EQ(helpRowOf(2), std::string(17, ' ') + std::string(43, 'm') + std::string(20, ' '));
   for (int column = 1; column <= 80; ++column) {
-    EXPECT_EQ(keys.waits()[1].cellAttribute(helpRow, column), 0x70) << column;
+    EXPECT_EQ(screenAfter(keys, {kDown}).cellAttribute(helpRow, column), 0x70) << column;
   }
   // Colours left at 0 on 7, cursor behind the help text.
   EXPECT_EQ(screen.foreground(), 0);
