@@ -147,29 +147,6 @@ std::size_t writeOrdinaryRun(Cell* cells, const std::uint8_t* text, std::size_t 
 
 }  // namespace
 
-bool TextScreen::onlyLineEndControls(std::string_view text) {
-  std::size_t at = 0;
-#ifdef __SSE2__
-  // Sixteen at a time: a code below 32 has none of its top three bits.
-  const __m128i topBits = _mm_set1_epi8(static_cast<char>(0xE0));
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i carriageReturn = _mm_set1_epi8('\r');
-  const __m128i lineFeed = _mm_set1_epi8('\n');
-  for (; at + 16 <= text.size(); at += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-    const __m128i control = _mm_cmpeq_epi8(_mm_and_si128(chunk, topBits), zero);
-    const __m128i lineEnd =
-        _mm_or_si128(_mm_cmpeq_epi8(chunk, carriageReturn), _mm_cmpeq_epi8(chunk, lineFeed));
-    if (_mm_movemask_epi8(control) != _mm_movemask_epi8(lineEnd)) return false;
-  }
-#endif
-  for (; at < text.size(); ++at) {
-    const auto code = static_cast<unsigned char>(text[at]);
-    if (code < 32 && code != '\r' && code != '\n') return false;
-  }
-  return true;
-}
-
 void TextScreen::printText(std::string_view text) {
   beforeItem(text.size());
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());

@@ -73,11 +73,6 @@ class TextScreen {
   std::uint64_t revision() const { return revision_; }
   bool operator==(const TextScreen& other) const;
 
-  // Whether every code below 32 in `text` is a carriage return or a line
-  // feed: printed from column 1, such a text then moves the cursor and
-  // scrolls the same way wherever it starts.
-  static bool onlyLineEndControls(std::string_view text);
-
   // Number format as the screen writes it, e.g. " 5 ", "-3 ".
   static std::string formatNumber(double value);
 

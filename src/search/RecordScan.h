@@ -17,25 +17,36 @@ namespace morfeta {
 // note with the text it was examined in. Both are templates so that the
 // calls inline into the loop over the notes.
 
+// Told of each block of records: `starts(plainRecords)` before its notes
+// (whether every record ends with CR LF and holds no other code below 32),
+// `ends()` after them; the texts given to `found` last until `ends()`.
+struct IgnoreBlocks {
+  void starts(bool) {}
+  void ends() {}
+};
+
 // Records 1 to `noteCount`. A note is one record, or two when its 72nd
 // character is the continuation mark and a record follows it; it is found
 // under its last record. The blocks are matched ahead, on several threads
 // for a large archive; the notes are then taken in record order, asking
 // `stopRequested` once for each.
-template <typename StopRequested, typename Found>
+template <typename StopRequested, typename Found, typename Blocks = IgnoreBlocks>
 void scanRecords(const RecordFile& records, std::int64_t noteCount, QueryMatcher& matcher,
-                 StopRequested&& stopRequested, Found&& found) {
+                 StopRequested&& stopRequested, Found&& found, Blocks&& blocks = {}) {
   BlockPipeline pipeline(records, noteCount, matcher);
   while (const ScannedBlock* block = pipeline.next()) {
+    blocks.starts(block->plainRecords);
     auto hit = block->hits.begin();
-    for (std::int64_t note = 0; note < block->notes; ++note) {
-      const bool stopped = stopRequested();
+    bool stopped = false;
+    for (std::int64_t note = 0; note < block->notes && !stopped; ++note) {
+      stopped = stopRequested();
       if (hit != block->hits.end() && hit->note == note) {
         found(hit->position, block->text(*hit));
         ++hit;
       }
-      if (stopped) return;
     }
+    blocks.ends();
+    if (stopped) return;
   }
 }
 

@@ -1,5 +1,7 @@
 #include "search/ScannedBlock.h"
 
+#include "base/ControlCodes.h"
+
 namespace morfeta {
 namespace {
 
@@ -27,6 +29,11 @@ void ScannedBlock::match(QueryMatcher& matcher, std::int64_t noteCount, bool fir
   hits.clear();
   const char* data = buffer.data();
   matcher.startText(std::string_view(data, bytes));
+  plainRecords = onlyLineEndControls(std::string_view(data, bytes).substr(firstOffset));
+  for (std::size_t end = firstOffset + kRecordBytes; end <= bytes && plainRecords;
+       end += kRecordBytes) {
+    plainRecords = data[end - 2] == '\r' && data[end - 1] == '\n';
+  }
   const std::int64_t end = first + count;
   for (std::int64_t record = first + (firstIsSecond ? 1 : 0); record < end; ++record) {
     const std::size_t begin = firstOffset + static_cast<std::size_t>(record - first) * kRecordBytes;

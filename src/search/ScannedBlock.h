@@ -36,6 +36,10 @@ struct ScannedBlock {
   bool endsJoined = false;
   std::int64_t notes = 0;
   std::vector<Hit> hits;
+  // Whether every record of the block ends with CR LF and holds no other
+  // code below 32: told to whoever lists its notes, so that they need not
+  // look at each text again.
+  bool plainRecords = false;
 
   std::string_view text(const Hit& hit) const {
     return std::string_view(buffer.data() + hit.begin, hit.end - hit.begin);

@@ -137,15 +137,16 @@ TEST_F(MatchingEngineTest, EscapeEndsASearchWithinThePreviousResult) {
 
 TEST_F(MatchingEngineTest, ScreensShownDuringAListingAreThoseOfListingEveryNote) {
   // Found notes of one and two records, a run not found, and one note with
-  // a clear-screen code in it, which must be drawn in its turn.
+  // the cursor-home code in it, which must be drawn in its turn; three
+  // blocks of records, the middle one holding that code.
   std::vector<std::string> notes;
-  for (int number = 1; number <= 600; ++number) {
+  for (int number = 1; number <= 9000; ++number) {
     std::string note = "NOTA " + std::to_string(number) + (number % 3 == 0 ? "" : " X");
     if (number % 17 == 0) note = continued(note);
     if (number > 200 && number < 260) note = "ALTRA";
     notes.push_back(note);
   }
-  notes[400] = "X \x0c DOPO LA PULIZIA";
+  notes[5000] = "X \x0b IN CIMA";
   makeArchive(notes);
   const auto listWhileShowingEvery = [&](int polls) {
     screen.setColours(7, 0);
@@ -171,7 +172,7 @@ TEST_F(MatchingEngineTest, ScreensShownDuringAListingAreThoseOfListingEveryNote)
         << "screen shown at poll " << kEvery * (shown + 1);
   }
   EXPECT_TRUE(now.back() == everyNote.back());
-  EXPECT_EQ(screen.rowText(screen.row() - 2).substr(24, 23), "Records trovati n. 350 ");
+  EXPECT_EQ(screen.rowText(screen.row() - 2).substr(24, 24), "Records trovati n. 5787 ");
 }
 
 TEST_F(MatchingEngineTest, EmptyArchiveFindsNothing) {

@@ -1,5 +1,6 @@
 #include "search/dialogues/FoundListing.h"
 
+#include "base/ControlCodes.h"
 #include "search/FoundEntry.h"
 
 namespace morfeta {
@@ -17,26 +18,49 @@ void listFoundEntry(TextScreen& screen, std::string_view entry) {
   screen.setColours(kPlainText);
 }
 
-void FoundListing::add(std::int64_t position, std::string_view examined) {
-  const bool layoutKnown = !examined.empty() && examined.back() == '\n' &&
-                           TextScreen::onlyLineEndControls(examined) &&
-                           (count_ > 0 || screen_.column() == 1);
-  if (!layoutKnown) {
-    drawNow();
-    listFoundEntry(screen_, foundEntry(position, examined));
-    return;
-  }
+void FoundListing::drawAtOnce(std::int64_t position, std::string_view examined) {
+  drawNow();
+  listFoundEntry(screen_, foundEntry(position, examined));
+}
+
+FoundListing::Held& FoundListing::push() {
   if (count_ == kHeld) {
     first_ = (first_ + 1) % kHeld;  // scrolled away unseen
     --count_;
   }
-  writeFoundEntry(position, examined, held_[(first_ + count_) % kHeld]);
   ++count_;
+  return held_[(first_ + count_ - 1) % kHeld];
+}
+
+void FoundListing::add(std::int64_t position, std::string_view examined) {
+  const bool layoutKnown = !examined.empty() && examined.back() == '\n' &&
+                           onlyLineEndControls(examined) && startsAtColumnOne();
+  if (!layoutKnown) return drawAtOnce(position, examined);
+  Held& held = push();
+  held.examined = {};
+  writeFoundEntry(position, examined, held.entry);
+}
+
+void FoundListing::addNote(std::int64_t position, std::string_view examined) {
+  if (!plainBlock_ || !startsAtColumnOne()) return drawAtOnce(position, examined);
+  Held& held = push();
+  held.position = position;
+  held.examined = examined;
+}
+
+void FoundListing::blockEnds() {
+  for (std::size_t k = 0; k < count_; ++k) {
+    Held& held = held_[(first_ + k) % kHeld];
+    if (held.examined.empty()) continue;
+    writeFoundEntry(held.position, held.examined, held.entry);
+    held.examined = {};
+  }
 }
 
 void FoundListing::drawNow() {
+  blockEnds();
   for (; count_ > 0; --count_) {
-    listFoundEntry(screen_, held_[first_]);
+    listFoundEntry(screen_, held_[first_].entry);
     first_ = (first_ + 1) % kHeld;
   }
 }

@@ -29,15 +29,33 @@ class FoundListing final : public HeldDrawing {
 
   // The entry of the note found at `position` with its examined text.
   void add(std::int64_t position, std::string_view examined);
+  // The same for a note of the block of records being scanned, whose text
+  // is looked at only if it is drawn or outlives the block.
+  void addNote(std::int64_t position, std::string_view examined);
+  // The scan's block of records starts: whether its records all end with
+  // CR LF and hold no other control code; and ends, taking its texts away.
+  void blockStarts(bool plainRecords) { plainBlock_ = plainRecords; }
+  void blockEnds();
   void drawNow() override;
 
  private:
   static constexpr std::size_t kHeld = TextScreen::kScrollRows;
 
+  struct Held {
+    std::int64_t position = 0;
+    std::string_view examined;  // in the block being scanned; empty once copied
+    std::string entry;          // once copied, the whole entry
+  };
+
+  bool startsAtColumnOne() const { return count_ > 0 || screen_.column() == 1; }
+  void drawAtOnce(std::int64_t position, std::string_view examined);
+  Held& push();
+
   TextScreen& screen_;
-  std::array<std::string, kHeld> held_;
+  std::array<Held, kHeld> held_;
   std::size_t first_ = 0;
   std::size_t count_ = 0;
+  bool plainBlock_ = false;
 };
 
 }  // namespace morfeta

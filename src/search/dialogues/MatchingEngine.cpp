@@ -28,7 +28,7 @@ void runSearch(Session& session, const Query& query) {
   };
   // A note of the archive is kept by its number: the file holds its text.
   const auto keepNote = [&session, &listing](std::int64_t position, std::string_view examined) {
-    listing.add(position, examined);
+    listing.addNote(position, examined);
     session.results.appendNote(position, examined.size() > kRecordLength);
   };
   if (query.withinPrevious) {
@@ -36,7 +36,13 @@ void runSearch(Session& session, const Query& query) {
   } else {
     const OpenArchive& archive = session.archive;
     session.results.startArchiveNotes(archive.records, archive.descriptor.noteCount);
-    scanRecords(archive.records, archive.descriptor.noteCount, matcher, escapePressed, keepNote);
+    struct ListingBlocks {
+      FoundListing& listing;
+      void starts(bool plainRecords) { listing.blockStarts(plainRecords); }
+      void ends() { listing.blockEnds(); }
+    };
+    scanRecords(archive.records, archive.descriptor.noteCount, matcher, escapePressed, keepNote,
+                ListingBlocks{listing});
   }
   listing.drawNow();
   printCountLine(session.screen(), session.results.runningCount());
