@@ -29,11 +29,6 @@ void ScannedBlock::match(QueryMatcher& matcher, std::int64_t noteCount, bool fir
   hits.clear();
   const char* data = buffer.data();
   matcher.startText(std::string_view(data, bytes));
-  plainRecords = onlyLineEndControls(std::string_view(data, bytes).substr(firstOffset));
-  for (std::size_t end = firstOffset + kRecordBytes; end <= bytes && plainRecords;
-       end += kRecordBytes) {
-    plainRecords = data[end - 2] == '\r' && data[end - 1] == '\n';
-  }
   const std::int64_t end = first + count;
   for (std::int64_t record = first + (firstIsSecond ? 1 : 0); record < end; ++record) {
     const std::size_t begin = firstOffset + static_cast<std::size_t>(record - first) * kRecordBytes;
@@ -48,6 +43,13 @@ void ScannedBlock::match(QueryMatcher& matcher, std::int64_t noteCount, bool fir
           Hit{notes, record, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(stop)});
     }
     ++notes;
+  }
+  // Only a block with found notes has them listed.
+  plainRecords =
+      !hits.empty() && onlyLineEndControls(std::string_view(data, bytes).substr(firstOffset));
+  for (std::size_t recordEnd = firstOffset + kRecordBytes; recordEnd <= bytes && plainRecords;
+       recordEnd += kRecordBytes) {
+    plainRecords = data[recordEnd - 2] == '\r' && data[recordEnd - 1] == '\n';
   }
 }
 
