@@ -33,41 +33,41 @@ std::string Failure::codeLocation() const {
 
 const char* failureText(int number) {
   switch (number) {
-    case 7:
+    case failures::kOutOfMemory:
       return "Memoria esaurita";
-    case 14:
+    case failures::kOutOfStringSpace:
       return "Spazio stringhe esaurito";
-    case 24:
+    case failures::kDeviceTimeout:
       return "Timeout di periferica";
-    case 25:
+    case failures::kDeviceFault:
       return "Difetto di periferica";
-    case 27:
+    case failures::kOutOfPaper:
       return "Carta esaurita";
-    case 52:
+    case failures::kBadFileNameOrNumber:
       return "Nome o numero di file errato";
-    case 53:
+    case failures::kFileNotFound:
       return "File non trovato";
-    case 57:
+    case failures::kDeviceIoError:
       return "Errore di I/O su periferica";
-    case 61:
+    case failures::kDiskFull:
       return "Disco pieno";
-    case 62:
+    case failures::kInputPastEnd:
       return "Input oltre la fine del file";
-    case 64:
+    case failures::kBadFileName:
       return "Nome del file errato";
-    case 67:
+    case failures::kTooManyFiles:
       return "Troppi file";
-    case 68:
+    case failures::kDeviceUnavailable:
       return "Periferica non disponibile";
-    case 70:
+    case failures::kPermissionDenied:
       return "Permesso negato";
-    case 71:
+    case failures::kDiskNotReady:
       return "Disco non pronto";
-    case 72:
+    case failures::kDiskMediaError:
       return "Errore di supporto del disco";
-    case 75:
+    case failures::kPathFileAccessError:
       return "Errore di accesso al percorso di ricerca del file";
-    case 76:
+    case failures::kPathNotFound:
       return "Percorso di ricerca non trovato";
     default:
       return "Errore non previsto";
