@@ -11,9 +11,15 @@ namespace morfeta::needle_kernel {
 // stands in for the SSE2 code at link time.
 namespace {
 
+// Where the probed bytes agree for one needle they mostly do not for the
+// others: each needle's own probe bytes are looked at before the rest.
 inline bool needleAt(const Plan& plan, const char* place) {
   for (std::size_t n = 0; n < plan.count; ++n) {
-    if (std::memcmp(place, plan.bytes + n * plan.length, plan.length) == 0) return true;
+    const char* needle = plan.bytes + n * plan.length;
+    if (place[plan.probeA] != needle[plan.probeA] || place[plan.probeB] != needle[plan.probeB]) {
+      continue;
+    }
+    if (std::memcmp(place, needle, plan.length) == 0) return true;
   }
   return false;
 }
