@@ -156,9 +156,14 @@ TEST(MusicPlayer, StopThenPlayStartsAFreshTune) {
   MusicPlayer player(std::make_unique<FakeOutput>(record));
   player.play("T255L64O5");
   player.stop();
+  // The first tune may have been played (and flushed) before the stop.
+  const int flushesBefore = [&] {
+    std::lock_guard lock(record.mutex);
+    return record.flushes;
+  }();
   player.play("A");
   const std::vector<std::int16_t> expected = rendered({"A"});
-  ASSERT_TRUE(waitFor(record, [&](auto& r) { return r.flushes > 0; }));
+  ASSERT_TRUE(waitFor(record, [&](auto& r) { return r.flushes > flushesBefore; }));
   player.stop();
   EXPECT_EQ(record.samples, expected);
 }
