@@ -1,5 +1,7 @@
 #include "search/BlockPipeline.h"
 
+#include <sched.h>
+
 #include <algorithm>
 
 namespace morfeta {
@@ -7,9 +9,20 @@ namespace {
 
 constexpr unsigned kMostThreads = 16;
 
+// The cores this process may run on (a container or taskset may allow fewer
+// than the machine has).
+unsigned usableCores() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    return static_cast<unsigned>(CPU_COUNT(&allowed));
+  }
+  return std::thread::hardware_concurrency();
+}
+
 std::size_t threadsFor(std::int64_t noteCount) {
   if (noteCount < BlockPipeline::kParallelFromNotes) return 0;
-  return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+  return std::clamp(usableCores(), 1u, kMostThreads);
 }
 
 }  // namespace
