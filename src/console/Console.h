@@ -27,11 +27,14 @@ class Console {
     if (backend_.takeQuietPoll()) return std::nullopt;
     return backend_.pollKey(screen_, nullptr);
   }
-  // The same for a listing that draws late: `held` is drawn before the
-  // screen is shown.
-  std::optional<Key> pollKey(HeldDrawing& held) {
-    if (backend_.takeQuietPoll()) return std::nullopt;
-    return backend_.pollKey(screen_, &held);
+  // The polling read of a loop that only Esc stops, for a listing that
+  // draws late (`held` is drawn before the screen is shown): takes a
+  // waiting key and tells whether it was Esc. A plain answer, so that the
+  // quiet polls of a scan cost next to nothing.
+  bool escapePolled(HeldDrawing& held) {
+    if (backend_.takeQuietPoll()) return false;
+    const std::optional<Key> key = backend_.pollKey(screen_, &held);
+    return key && key->code == keys::kEscape;
   }
   // Shows the screen, then sleeps on the clock.
   void pause(double seconds) {

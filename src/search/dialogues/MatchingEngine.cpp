@@ -14,10 +14,7 @@ void runSearch(Session& session, const Query& query) {
   QueryMatcher matcher(query);
   FoundListing listing(session.screen());
   // Takes a waiting key, if any: only Esc means something during a scan.
-  const auto escapePressed = [&session, &listing] {
-    const auto key = session.console.pollKey(listing);
-    return key && key->code == keys::kEscape;
-  };
+  const auto escapePressed = [&session, &listing] { return session.console.escapePolled(listing); };
   // During a search within the previous result the new entries overwrite
   // the old ones from the first on, which is safe because at most one is
   // written per entry read.
