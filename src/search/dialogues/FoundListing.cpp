@@ -25,11 +25,11 @@ void FoundListing::drawAtOnce(std::int64_t position, std::string_view examined) 
 
 FoundListing::Held& FoundListing::push() {
   if (count_ == kHeld) {
-    first_ = (first_ + 1) % kHeld;  // scrolled away unseen
+    first_ = place(first_ + 1);  // scrolled away unseen
     --count_;
   }
   ++count_;
-  return held_[(first_ + count_ - 1) % kHeld];
+  return held_[place(first_ + count_ - 1)];
 }
 
 void FoundListing::add(std::int64_t position, std::string_view examined) {
@@ -50,7 +50,7 @@ void FoundListing::addNote(std::int64_t position, std::string_view examined) {
 
 void FoundListing::blockEnds() {
   for (std::size_t k = 0; k < count_; ++k) {
-    Held& held = held_[(first_ + k) % kHeld];
+    Held& held = held_[place(first_ + k)];
     if (held.examined.empty()) continue;
     writeFoundEntry(held.position, held.examined, held.entry);
     held.examined = {};
@@ -61,7 +61,7 @@ void FoundListing::drawNow() {
   blockEnds();
   for (; count_ > 0; --count_) {
     listFoundEntry(screen_, held_[first_].entry);
-    first_ = (first_ + 1) % kHeld;
+    first_ = place(first_ + 1);
   }
 }
 

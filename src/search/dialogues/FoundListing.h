@@ -18,9 +18,9 @@ void printCountLine(TextScreen& screen, std::int64_t count);
 
 // The listing of a search, which can find notes far faster than a screen
 // can be shown. It holds back the last entries and draws them only when the
-// screen is about to be shown (drawNow); an entry followed by as many held
-// entries as the scrolling area has rows would be scrolled away before
-// anyone saw it, so it is never drawn. Every entry ends with a line end and
+// screen is about to be shown (drawNow); an entry followed by at least as
+// many held entries as the scrolling area has rows would be scrolled away
+// before anyone saw it, so it is never drawn. Every entry ends with a line end and
 // starts at column 1, so the screen shown is the one that listing every
 // entry would give. An entry with other control codes is drawn at once.
 class FoundListing final : public HeldDrawing {
@@ -39,7 +39,11 @@ class FoundListing final : public HeldDrawing {
   void drawNow() override;
 
  private:
-  static constexpr std::size_t kHeld = TextScreen::kScrollRows;
+  // At least one entry per row of the scrolling area; a power of two, so
+  // that the ring's places cost no division.
+  static constexpr std::size_t kHeld = 32;
+  static_assert(kHeld >= TextScreen::kScrollRows && (kHeld & (kHeld - 1)) == 0);
+  static std::size_t place(std::size_t at) { return at & (kHeld - 1); }
 
   struct Held {
     std::int64_t position = 0;
