@@ -7,6 +7,10 @@
 namespace morfeta {
 namespace {
 
+// Entries and records read at once by the read ahead, at most.
+constexpr std::size_t kAheadEntries = 4096;
+constexpr std::int64_t kAheadRecords = 4096;
+
 template <typename Entry>
 void storeAt(std::vector<Entry>& entries, std::int64_t index, Entry entry) {
   const auto slot = static_cast<std::size_t>(index - 1);
@@ -22,6 +26,7 @@ void storeAt(std::vector<Entry>& entries, std::int64_t index, Entry entry) {
 void ResultSet::startArchiveNotes(const RecordFile& records, std::int64_t noteCount) {
   runningAreNotes_ = true;
   if (records.isOpen()) source_ = records.reader();
+  aheadCount_ = 0;
   // Room for every note at once, so that the list is never copied as it
   // grows; the pages that stay unused are never touched.
   notes_.reserve(static_cast<std::size_t>(std::max<std::int64_t>(noteCount, 0)));
@@ -40,14 +45,27 @@ void ResultSet::appendEntry(std::string text) {
   storeAt(texts_, runningCount_, std::move(text));
 }
 
+void ResultSet::readAhead(std::size_t slot, std::int64_t first) const {
+  std::size_t end = slot;
+  while (end + 1 < notes_.size() && end + 1 - slot < kAheadEntries &&
+         lastRecordOf(end + 1) < first + kAheadRecords) {
+    ++end;
+  }
+  aheadFirst_ = first;
+  aheadCount_ = lastRecordOf(end) - first + 1;
+  ahead_.clear();
+  source_.readBlock(aheadFirst_, aheadCount_, ahead_);
+}
+
 std::string ResultSet::noteEntry(std::size_t slot) const {
   if (const auto copy = copies_.find(slot); copy != copies_.end()) return copy->second;
-  const std::uint64_t note = notes_[slot];
-  const auto last = static_cast<std::int64_t>(note & ~kContinued);
-  const std::int64_t records = (note & kContinued) != 0 ? 2 : 1;
-  std::string text;
-  source_.readBlock(last - records + 1, records, text);
-  return foundEntry(last, text);
+  const std::int64_t last = lastRecordOf(slot);
+  const std::int64_t records = (notes_[slot] & kContinued) != 0 ? 2 : 1;
+  const std::int64_t first = last - records + 1;
+  if (first < aheadFirst_ || last >= aheadFirst_ + aheadCount_) readAhead(slot, first);
+  const auto offset = static_cast<std::size_t>(first - aheadFirst_) * kRecordLength;
+  return foundEntry(last, std::string_view(ahead_).substr(
+                              offset, static_cast<std::size_t>(records) * kRecordLength));
 }
 
 std::string ResultSet::entryAt(std::int64_t index) const {
@@ -70,6 +88,7 @@ void ResultSet::publish() {
   }
   publishedCount_ = runningCount_;
   runningAreNotes_ = false;
+  aheadCount_ = 0;
 }
 
 void ResultSet::keepTextsOf(std::int64_t first, std::int64_t count) {

@@ -51,12 +51,22 @@ class ResultSet {
   static constexpr std::uint64_t kContinued = std::uint64_t{1} << 63;
 
   std::string noteEntry(std::size_t slot) const;
+  std::int64_t lastRecordOf(std::size_t slot) const {
+    return static_cast<std::int64_t>(notes_[slot] & ~kContinued);
+  }
+  // Reads the records of the entries from `slot` on that lie close
+  // together, so that walking the entries in order reads the file in
+  // large pieces.
+  void readAhead(std::size_t slot, std::int64_t first) const;
 
   std::vector<std::uint64_t> notes_;
   std::vector<std::string> texts_;
   // Copies of archive notes taken before their records changed, by slot.
   std::unordered_map<std::size_t, std::string> copies_;
   RecordFile source_;
+  mutable std::string ahead_;  // records aheadFirst_ .. as read last
+  mutable std::int64_t aheadFirst_ = 0;
+  mutable std::int64_t aheadCount_ = 0;
   bool runningAreNotes_ = false;
   bool publishedAreNotes_ = false;
   std::int64_t runningCount_ = 0;
