@@ -123,22 +123,29 @@ std::vector<std::string> SpoolerPrinterSink::defaultCommand() {
   return {"lp", "-s", "-t", "Morfeta"};
 }
 
+std::string SpoolerPrinterSink::spoolerName() const {
+  return std::filesystem::path(command_.front()).filename().string();
+}
+
 void SpoolerPrinterSink::fail(int number, const char* site, const std::string& reason) {
-  const std::string spooler = std::filesystem::path(command_.front()).filename().string();
-  throw Failure(number, site, failureDetail(spooler, reason));
+  throw Failure(number, site, failureDetail(spoolerName(), reason));
+}
+
+void SpoolerPrinterSink::fail(int number, const char* site, int error) {
+  throw Failure(number, site, failureDetail(spoolerName(), error));
 }
 
 void SpoolerPrinterSink::beginJob() {
   if (job_) return;
   if (command_.empty()) throw Failure(failures::kDeviceUnavailable, "printer open");
   int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) fail(failures::kTooManyFiles, "printer open", strerror(errno));
+  if (::pipe2(ends, O_CLOEXEC) != 0) fail(failures::kTooManyFiles, "printer open", errno);
   const int errors = ::memfd_create("spooler-errors", MFD_CLOEXEC);
   if (errors < 0) {
     const int error = errno;
     ::close(ends[0]);
     ::close(ends[1]);
-    fail(failures::kTooManyFiles, "printer open", strerror(error));
+    fail(failures::kTooManyFiles, "printer open", error);
   }
   ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
   pid_t pid = -1;
@@ -147,7 +154,7 @@ void SpoolerPrinterSink::beginJob() {
   if (error != 0) {
     ::close(ends[1]);
     ::close(errors);
-    fail(failures::kDeviceUnavailable, "printer open", strerror(error));
+    fail(failures::kDeviceUnavailable, "printer open", error);
   }
   job_ = std::make_unique<Job>(Job{pid, ends[1], errors, Clock::now()});
 }
@@ -171,7 +178,7 @@ void SpoolerPrinterSink::write(std::string_view bytes) {
     }
     if (error == EPIPE) reap(Ending::PipeBroken);
     withdraw();
-    fail(failures::kDeviceIoError, "printer write", strerror(error));
+    fail(failures::kDeviceIoError, "printer write", error);
   }
 }
 
@@ -250,8 +257,7 @@ void SpoolerPrinterSink::reap(Ending ending) {
     fail(failures::kDeviceTimeout, site,
          "nessuna risposta per " + std::to_string(seconds) + " secondi");
   }
-  const std::string spooler = std::filesystem::path(command_.front()).filename().string();
-  const std::string message = firstLine(job_->errors, spooler);
+  const std::string message = firstLine(job_->errors, spoolerName());
   ::close(job_->errors);
   job_.reset();
   // A spooler that ends with an error has refused the job, whether or not

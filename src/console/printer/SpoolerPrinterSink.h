@@ -59,7 +59,11 @@ class SpoolerPrinterSink final : public PrinterSink {
   bool waitWritable(Deadline deadline);
   bool waitDrained();
   bool waitExit(Deadline deadline, int& status);
+  // The spooler as a failure's detail names it ("lp").
+  std::string spoolerName() const;
   [[noreturn]] void fail(int number, const char* site, const std::string& reason);
+  // The same, the reason being the system's text for errno value `error`.
+  [[noreturn]] void fail(int number, const char* site, int error);
 
   std::vector<std::string> command_;
   std::chrono::milliseconds patience_;
