@@ -85,7 +85,9 @@ RecordFile RecordFile::reader() const {
   const std::string self = "/proc/self/fd/" + std::to_string(handle_.get());
   copy.handle_ = FileHandle(::open(self.c_str(), O_RDONLY | O_CLOEXEC));
   if (!copy.isOpen()) copy.handle_ = FileHandle(::open(file_.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!copy.isOpen()) throwSystemFailure(errno, FileOperation::OpenRecordFile, "record file open");
+  if (!copy.isOpen()) {
+    throwSystemFailure(errno, FileOperation::OpenRecordFile, "record file open", file_);
+  }
   return copy;
 }
 
