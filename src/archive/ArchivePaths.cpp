@@ -5,6 +5,7 @@
 
 #include "base/Blanks.h"
 #include "base/Capitals.h"
+#include "base/ControlCodes.h"
 #include "base/Cp437.h"
 #include "base/Failure.h"
 
@@ -83,8 +84,7 @@ void checkArchiveName(const std::filesystem::path& descriptorDirectory,
   // A control byte (a NUL above all) would cut or bend the file name the
   // system sees; no typed name or path can hold one.
   auto hasControl = [](const std::string& text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; });
+    return std::any_of(text.begin(), text.end(), isControlCode);
   };
   const bool unusable = name.empty() || name == "." || name == ".." ||
                         name.find_first_of("/\\") != std::string::npos || hasControl(name) ||

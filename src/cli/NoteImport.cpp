@@ -4,12 +4,11 @@
 
 #include "archive/ArchiveDescriptor.h"
 #include "archive/NoteRecords.h"
+#include "base/ControlCodes.h"
 #include "base/Cp437.h"
 
 namespace morfeta {
 namespace {
-
-bool isControl(unsigned char code) { return code < 32 || code == 127; }
 
 // Why the note cannot be stored, or an empty message.
 InputProblem problemOf(const InputNote& note, const std::string& cp437) {
@@ -17,7 +16,7 @@ InputProblem problemOf(const InputNote& note, const std::string& cp437) {
     return InputProblem{note.line, note.column + column - 1, std::move(message)};
   };
   for (std::size_t k = 0; k < cp437.size(); ++k) {
-    if (isControl(static_cast<unsigned char>(cp437[k]))) return at(k + 1, "carattere di controllo");
+    if (isControlCode(cp437[k])) return at(k + 1, "carattere di controllo");
   }
   const std::size_t length = cp437.find_last_not_of(' ') + 1;
   if (length > static_cast<std::size_t>(kLongestNote)) {

@@ -8,6 +8,7 @@
 #include "archive/ArchivePaths.h"
 #include "archive/DescriptorFile.h"
 #include "archive/RecordFile.h"
+#include "base/ControlCodes.h"
 #include "base/Cp437.h"
 #include "base/NumberText.h"
 #include "cli/ShellOutput.h"
@@ -96,8 +97,8 @@ void checkRecords(const RecordFile& records, const DescriptorItems& items, Findi
         findings.addForRecord(badEnds, recordPlace(number) + ": non finisce con CR LF");
       }
       for (std::size_t column = 0; column < static_cast<std::size_t>(kNoteWidth); ++column) {
-        const auto code = static_cast<unsigned char>(record[column]);
-        if (code < 32 || code == 127) {
+        if (isControlCode(record[column])) {
+          const auto code = static_cast<unsigned char>(record[column]);
           findings.addForRecord(
               controls, recordPlace(number) + ", colonna " + std::to_string(column + 1) +
                             ": carattere di controllo (codice " + std::to_string(code) + ")");

@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
 #include "archive/NewArchive.h"
 #include "archive/OpenArchive.h"
 #include "archive/SystemFailure.h"
+#include "base/ControlCodes.h"
 #include "base/Cp437.h"
 #include "base/NumberText.h"
 #include "base/PosixFile.h"
@@ -55,10 +57,9 @@ std::optional<ArchiveDescriptor> newArchiveNamed(const std::string& utf8, std::F
   const Cp437Conversion name = utf8ToCp437(utf8);
   const bool unusable = name.problem != Cp437Conversion::Problem::None ||
                         name.text.find_first_of(",:\"") != std::string::npos ||
-                        name.text.size() > kNameWidth;
-  bool control = false;
-  for (char c : name.text) control = control || static_cast<unsigned char>(c) < 32;
-  if (unusable || control) {
+                        name.text.size() > kNameWidth ||
+                        std::any_of(name.text.begin(), name.text.end(), isControlCode);
+  if (unusable) {
     reportMessage(err, "--name " + utf8 +
                            ": al massimo 8 caratteri della code page 437, senza , : \" "
                            "né caratteri di controllo");

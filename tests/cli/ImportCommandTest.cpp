@@ -205,6 +205,12 @@ TEST(ImportCommand, WithoutAnArchiveNeedsANameAndCreatesNothingOnRefusal) {
   run = runMorfeta({dir, "--import", "-", "--name", "NOMETROPPOLUNGO"}, "UNO\n");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(entries(), 0);
+  // DEL is a control code like the ones below 32: refused as a name, not
+  // left to the file name check.
+  run = runMorfeta({dir, "--import", "-", "--name", "LI\x7f" "BRI"}, "UNO\n");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("--name"), std::string::npos) << run.err;
+  EXPECT_EQ(entries(), 0);
   run = runMorfeta({dir, "--import", "-", "--name", "LIBRI"}, "UNO\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(scratch.readFile("DESCRIVE.MRF"), descriptorText(1, "LIBRI"));
