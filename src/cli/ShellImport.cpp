@@ -125,8 +125,9 @@ int importNotes(const CommandLine& line, std::FILE* in, std::FILE* out, std::FIL
   if (!prepared.problems.empty()) {
     report += "Righe errate tralasciate: " + std::to_string(prepared.problems.size()) + "\n";
   }
-  std::fputs(report.c_str(), out);
-  if (std::fflush(out) != 0) throwSystemFailure(errno, FileOperation::WriteOutput, "output write");
+  OutputBuffer output(out);
+  output.text() = std::move(report);
+  output.flush();
   return kStatusDone;
 }
 

@@ -1,12 +1,10 @@
 #include "cli/ShellSearch.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "archive/OpenArchive.h"
-#include "archive/SystemFailure.h"
 #include "base/Cp437.h"
 #include "cli/ExportFormats.h"
 #include "cli/ShellOutput.h"
@@ -108,13 +106,11 @@ int searchChain(const CommandLine& line, std::FILE* out, std::FILE* err) {
     chain.entries.publish();
     chain.recordNumbers = std::move(numbers);
   }
+  if (line.countOnly) output.text() += std::to_string(count) + "\n";
   output.flush();
-  if (line.countOnly) {
-    std::fprintf(out, "%lld\n", static_cast<long long>(count));
-  } else {
+  if (!line.countOnly) {
     std::fprintf(err, "Records trovati n. %lld\n", static_cast<long long>(count));
   }
-  if (std::fflush(out) != 0) throwSystemFailure(errno, FileOperation::WriteOutput, "output write");
   return count > 0 ? kStatusDone : kStatusNothing;
 }
 
