@@ -50,7 +50,6 @@ NeedleSearch::NeedleSearch(const std::vector<std::string_view>& needles) : kerne
       known = std::string_view(bytes_).substr(n * length_, length_) == needle;
     }
     if (known) continue;
-    if (count_ == needle_kernel::kMostNeedles) throw std::invalid_argument("too many needles");
     bytes_ += needle;
     ++count_;
   }
@@ -87,29 +86,39 @@ NeedleSearch::Kernel NeedleSearch::fastest() {
 }
 
 std::size_t NeedleSearch::findWith(Kernel kernel, std::string_view text, std::size_t from) const {
-  const needle_kernel::Plan plan{bytes_.data(), count_, length_, probeA_, probeB_};
   std::size_t found = needle_kernel::kNotFound;
+  // The vector kernels hold the probes of at most kMostNeedles needles; a
+  // longer set (the runs of a long approximate term) is looked for in groups.
+  for (std::size_t group = 0; group < count_; group += needle_kernel::kMostNeedles) {
+    const needle_kernel::Plan plan{bytes_.data() + group * length_,
+                                   std::min(needle_kernel::kMostNeedles, count_ - group), length_,
+                                   probeA_, probeB_};
+    found = std::min(found, findInGroup(kernel, plan, text, from));
+  }
+  return found == needle_kernel::kNotFound ? std::string_view::npos : found;
+}
+
+std::size_t NeedleSearch::findInGroup(Kernel kernel, const needle_kernel::Plan& plan,
+                                      std::string_view text, std::size_t from) {
   switch (kernel) {
 #if defined(__x86_64__)
     case Kernel::kAvx2:
-      found = needle_kernel::findNeedlesAvx2(plan, text.data(), text.size(), from);
-      break;
+      return needle_kernel::findNeedlesAvx2(plan, text.data(), text.size(), from);
     case Kernel::kSse2:
-      found = needle_kernel::findNeedlesSse2(plan, text.data(), text.size(), from);
-      break;
+      return needle_kernel::findNeedlesSse2(plan, text.data(), text.size(), from);
 #endif
     default:
-      if (from > text.size()) break;
-      for (std::size_t n = 0; n < count_; ++n) {
-        const void* at =
-            ::memmem(text.data() + from, text.size() - from, bytes_.data() + n * length_, length_);
-        if (at == nullptr) continue;
-        found =
-            std::min(found, static_cast<std::size_t>(static_cast<const char*>(at) - text.data()));
-      }
       break;
   }
-  return found == needle_kernel::kNotFound ? std::string_view::npos : found;
+  std::size_t found = needle_kernel::kNotFound;
+  if (from > text.size()) return found;
+  for (std::size_t n = 0; n < plan.count; ++n) {
+    const void* at =
+        ::memmem(text.data() + from, text.size() - from, plan.bytes + n * plan.length, plan.length);
+    if (at == nullptr) continue;
+    found = std::min(found, static_cast<std::size_t>(static_cast<const char*>(at) - text.data()));
+  }
+  return found;
 }
 
 }  // namespace morfeta

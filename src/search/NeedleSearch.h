@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "search/NeedleKernels.h"
+
 namespace morfeta {
 
 // Finds the first place in a text where any of a few byte strings of one
@@ -15,8 +17,7 @@ class NeedleSearch {
   // The ways of comparing: one place at a time, SSE2, AVX2.
   enum class Kernel { kPortable, kSse2, kAvx2 };
 
-  // At least one needle; all of one length, at least one byte; at most 32
-  // different ones.
+  // At least one needle; all of one length, at least one byte.
   explicit NeedleSearch(const std::vector<std::string_view>& needles);
 
   // The first place at or after `from` where a needle starts, or npos.
@@ -31,6 +32,9 @@ class NeedleSearch {
   static Kernel fastest();
 
  private:
+  static std::size_t findInGroup(Kernel kernel, const needle_kernel::Plan& plan,
+                                 std::string_view text, std::size_t from);
+
   std::string bytes_;  // the needles one after the other
   std::size_t count_ = 0;
   std::size_t length_ = 0;

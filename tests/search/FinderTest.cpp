@@ -143,6 +143,33 @@ TEST(Finders, EveryKernelFindsWhatMemmemFinds) {
   }
 }
 
+TEST(Finders, EveryRunOfATermLongerThanANoteIsLookedFor) {
+  // A command-line expression has no width limit: 100 characters give 41
+  // different runs of 60, more than the vector kernels hold at once.
+  std::mt19937 random(16);
+  const std::string term = randomText(random, 100, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  const std::size_t fragment = static_cast<std::size_t>(fragmentLengthFor(100));
+  std::vector<std::string_view> runs;
+  for (std::size_t start = 0; start + fragment <= term.size(); ++start) {
+    runs.push_back(std::string_view(term).substr(start, fragment));
+  }
+  const NeedleSearch search(runs);
+  for (const auto kernel : {NeedleSearch::Kernel::kPortable, NeedleSearch::Kernel::kSse2,
+                            NeedleSearch::Kernel::kAvx2}) {
+    if (!NeedleSearch::supported(kernel)) continue;
+    for (const std::size_t start :
+         {std::size_t{0}, std::size_t{31}, std::size_t{32}, runs.size() - 1}) {
+      const std::string text = "NOTA " + std::string(runs[start]) + " FINE";
+      EXPECT_EQ(search.findWith(kernel, text, 0), firstByMemmem(text, 0, runs))
+          << kernelName(kernel) << ": run " << start;
+    }
+  }
+  TermFinder finder = fragmentFinder(term, static_cast<int>(fragment));
+  const std::string last = "NOTA " + std::string(runs.back());
+  finder.startText(last);
+  EXPECT_TRUE(finder.occursIn(0, last.size()));
+}
+
 TEST(Finders, RunsOfEightCharacterTermAreItsFiveCharacterPieces) {
   TermFinder finder = fragmentFinder("PORTATIL", 5);
   const std::vector<std::pair<std::string, bool>> texts = {
