@@ -19,17 +19,14 @@ std::vector<std::string> noteRecords(std::string_view note) {
 }
 
 NoteLinePieces noteLinePieces(std::string_view examined) {
-  const auto trimmed = [](std::string_view text) {
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  };
   NoteLinePieces pieces;
   if (examined.size() >= 2 * kRecord) {
     pieces.first = examined.substr(0, kWidth - 1);
-    pieces.second = trimmed(examined.substr(kRecord, kWidth));
+    pieces.second = viewWithoutTrailingBlanks(examined.substr(kRecord, kWidth));
   } else {
     pieces.first = examined.substr(0, kWidth);
   }
-  if (pieces.second.empty()) pieces.first = trimmed(pieces.first);
+  if (pieces.second.empty()) pieces.first = viewWithoutTrailingBlanks(pieces.first);
   return pieces;
 }
 

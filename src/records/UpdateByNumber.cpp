@@ -32,7 +32,7 @@ std::optional<std::int64_t> selectedRecord(double value, std::int64_t noteCount)
 // Position (1 to 72) of the last character that is not a blank; 0 when
 // the text is all blanks.
 int lastUsedColumn(const std::string& text) {
-  return static_cast<int>(withoutTrailingBlanks(text).size());
+  return static_cast<int>(viewWithoutTrailingBlanks(text).size());
 }
 
 // The old text with words appended, or nothing when no room is left or the
