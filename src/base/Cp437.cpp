@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "base/ControlCodes.h"
+
 namespace morfeta {
 namespace {
 
@@ -84,7 +86,7 @@ std::string cp437ToUtf8Text(std::string_view bytes) {
   out.reserve(bytes.size() + bytes.size() / 4);
   for (char byte : bytes) {
     auto code = static_cast<std::uint8_t>(byte);
-    if (code < 32 || code == 127) {
+    if (isControlCode(byte)) {
       out += byte;
     } else {
       appendUtf8(out, kGlyphs[code]);

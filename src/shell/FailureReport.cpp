@@ -1,5 +1,7 @@
 #include "shell/FailureReport.h"
 
+#include "base/ControlCodes.h"
+
 namespace morfeta {
 namespace {
 
@@ -16,7 +18,7 @@ std::string withoutControls(std::string_view text) {
     const bool c1 = byte == 0xC2 && i + 1 < text.size() &&
                     static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
                     static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-    if (byte < 32 || byte == 127 || c1) {
+    if (isControlCode(text[i]) || c1) {
       out += '?';
       if (c1) ++i;
     } else {
