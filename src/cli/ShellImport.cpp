@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "archive/ArchiveDescriptor.h"
 #include "archive/NewArchive.h"
 #include "archive/OpenArchive.h"
 #include "archive/SystemFailure.h"
@@ -20,8 +21,6 @@
 
 namespace morfeta {
 namespace {
-
-constexpr std::size_t kNameWidth = 8;
 
 std::string readWhole(int fd) {
   std::string bytes;
@@ -57,7 +56,7 @@ std::optional<ArchiveDescriptor> newArchiveNamed(const std::string& utf8, std::F
   const Cp437Conversion name = utf8ToCp437(utf8);
   const bool unusable = name.problem != Cp437Conversion::Problem::None ||
                         name.text.find_first_of(",:\"") != std::string::npos ||
-                        name.text.size() > kNameWidth ||
+                        name.text.size() > static_cast<std::size_t>(kArchiveNameWidth) ||
                         std::any_of(name.text.begin(), name.text.end(), isControlCode);
   if (unusable) {
     reportMessage(err, "--name " + utf8 +
@@ -67,7 +66,7 @@ std::optional<ArchiveDescriptor> newArchiveNamed(const std::string& utf8, std::F
   }
   ArchiveDescriptor descriptor;
   descriptor.name = name.text;
-  descriptor.name.resize(kNameWidth, ' ');
+  descriptor.name.resize(kArchiveNameWidth, ' ');
   descriptor.configurationMarker = kNewConfigurationMarker;
   return descriptor;
 }

@@ -1,5 +1,6 @@
 #include "archive/dialogues/ArchiveCreation.h"
 
+#include "archive/ArchiveDescriptor.h"
 #include "archive/NewArchive.h"
 #include "editor/LineEditor.h"
 #include "editor/PathInput.h"
@@ -7,11 +8,6 @@
 #include "widgets/YesNoPrompt.h"
 
 namespace morfeta {
-namespace {
-
-constexpr int kNameWidth = 8;
-
-}  // namespace
 
 void ArchiveCreation(Session& session) {
   TextScreen& screen = session.screen();
@@ -20,7 +16,7 @@ void ArchiveCreation(Session& session) {
   screen.printText("FORMAZIONE ARCHIVIO");
   screen.locate(5, 1);
   screen.printText(" -Nome dell'archivio ? ");
-  LineEditor(session.console, session.answer, kNameWidth, EntryMode::TextMode);
+  LineEditor(session.console, session.answer, kArchiveNameWidth, EntryMode::TextMode);
   if (session.answer.text.empty()) return;
 
   ArchiveDescriptor fresh;
