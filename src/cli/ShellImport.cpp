@@ -99,8 +99,9 @@ int importNotes(const CommandLine& line, std::FILE* in, std::FILE* out, std::FIL
     return kStatusNothing;
   }
   if (!prepared.problems.empty() && !line.skipBad) {
-    reportMessage(err, "nessuna nota scritta: " + std::to_string(prepared.problems.size()) +
-                           " righe rifiutate (--skip-bad per tralasciarle)");
+    reportMessage(
+        err, "nessuna nota scritta, righe rifiutate: " + std::to_string(prepared.problems.size()) +
+                 " (--skip-bad per tralasciarle)");
     return kStatusNothing;
   }
 
