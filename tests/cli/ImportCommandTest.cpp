@@ -207,7 +207,7 @@ TEST(ImportCommand, WithoutAnArchiveNeedsANameAndCreatesNothingOnRefusal) {
   EXPECT_EQ(entries(), 0);
   // DEL is a control code like the ones below 32: refused as a name, not
   // left to the file name check.
-  run = runMorfeta({dir, "--import", "-", "--name", "LI\x7f" "BRI"}, "UNO\n");
+  run = runMorfeta({dir, "--import", "-", "--name", "LI\177BRI"}, "UNO\n");
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("--name"), std::string::npos) << run.err;
   EXPECT_EQ(entries(), 0);
