@@ -23,11 +23,11 @@
 #include "console/Clock.h"
 #include "console/Console.h"
 #include "console/HeadlessBackend.h"
-#include "console/printer/PrinterPort.h"
-#include "console/sound/Sound.h"
+#include "printer/PrinterPort.h"
+#include "screens/SearchRun.h"
+#include "screens/Session.h"
 #include "search/QueryParser.h"
-#include "search/dialogues/MatchingEngine.h"
-#include "session/Session.h"
+#include "sound/Sound.h"
 
 namespace {
 

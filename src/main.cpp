@@ -5,17 +5,17 @@
 
 #include "base/Cp437.h"
 #include "cli/CommandLine.h"
+#include "cli/CommandOutput.h"
 #include "cli/Commands.h"
-#include "cli/ShellOutput.h"
 #include "console/Clock.h"
 #include "console/Console.h"
 #include "console/TerminalBackend.h"
-#include "console/printer/PrinterPort.h"
-#include "console/printer/SpoolerPrinterSink.h"
-#include "console/sound/SystemSound.h"
-#include "session/Session.h"
-#include "shell/ErrorTrap.h"
-#include "shell/StartUp.h"
+#include "menu/ErrorTrap.h"
+#include "menu/StartUp.h"
+#include "printer/PrinterPort.h"
+#include "printer/SpoolerPrinterSink.h"
+#include "screens/Session.h"
+#include "sound/SystemSound.h"
 
 namespace {
 

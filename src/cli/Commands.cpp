@@ -1,10 +1,10 @@
 #include "cli/Commands.h"
 
-#include "cli/ShellCheck.h"
-#include "cli/ShellExport.h"
-#include "cli/ShellImport.h"
-#include "cli/ShellOutput.h"
-#include "cli/ShellSearch.h"
+#include "cli/CheckCommand.h"
+#include "cli/CommandOutput.h"
+#include "cli/ExportCommand.h"
+#include "cli/ImportCommand.h"
+#include "cli/SearchCommand.h"
 
 namespace morfeta {
 

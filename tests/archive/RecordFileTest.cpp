@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "ArchiveTestHelpers.h"
-#include "FileSystemFaults.h"
 #include "archive/RecordFile.h"
 #include "base/Failure.h"
+#include "support/ArchiveTestHelpers.h"
+#include "support/FileSystemFaults.h"
 #include "support/SessionFixture.h"
 
 namespace morfeta {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/sound/MusicMacro.h"
+#include "sound/MusicMacro.h"
 
 namespace morfeta {
 namespace {

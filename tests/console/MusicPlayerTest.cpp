@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "console/sound/MusicMacro.h"
-#include "console/sound/MusicOutputAlsa.h"
-#include "console/sound/MusicPlayer.h"
-#include "console/sound/MusicSynthesizer.h"
+#include "sound/MusicMacro.h"
+#include "sound/MusicOutputAlsa.h"
+#include "sound/MusicPlayer.h"
+#include "sound/MusicSynthesizer.h"
 
 namespace morfeta {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "console/sound/MusicMacro.h"
-#include "console/sound/MusicSynthesizer.h"
+#include "sound/MusicMacro.h"
+#include "sound/MusicSynthesizer.h"
 
 namespace morfeta {
 namespace {

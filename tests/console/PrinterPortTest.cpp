@@ -15,8 +15,8 @@
 #include <utility>
 
 #include "base/Failure.h"
-#include "console/printer/PrinterPort.h"
-#include "console/printer/SpoolerPrinterSink.h"
+#include "printer/PrinterPort.h"
+#include "printer/SpoolerPrinterSink.h"
 #include "support/SessionFixture.h"
 
 namespace morfeta {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/sound/MusicSynthesizer.h"
+#include "sound/MusicSynthesizer.h"
 #include "support/Polling.h"
 #include "support/SessionFixture.h"
 #include "support/Tmux.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "archive/OpenArchive.h"
+#include "screens/SearchRun.h"
 #include "search/QueryParser.h"
-#include "search/dialogues/MatchingEngine.h"
 #include "support/SessionFixture.h"
 
 namespace morfeta {

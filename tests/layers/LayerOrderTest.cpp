@@ -1,13 +1,15 @@
-// The folders of src/ form layers: a file includes headers of its own folder
-// and of the layers below it, never of a layer above, and never of a folder
-// beside it in the same layer. Below the session nothing reads a key or
-// draws; the console, the printer, the sound and the archive stand side by
-// side and know nothing of each other.
+// The folders of src/ and what each may include come from src/Layers.txt, the
+// table CMake links the libraries from. A file includes headers of its own
+// folder and of the folders its line names (and what those name in turn),
+// never anything else; every folder of src/ stands on a line of its own, and
+// none is nested in another.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,32 +17,64 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Lowest first; "" is src/ itself (the program's main).
-// clang-format off
-const std::vector<std::vector<std::string>> kLayers = {
-    {"base"},
-    {"console", "console/printer", "console/sound", "archive"},
-    {"search", "editor"},
-    {"widgets"},
-    {"session"},
-    {"archive/dialogues", "search/dialogues", "records", "report", "cli"},
-    {"shell"},
-    {""},
-};
-// clang-format on
-
 const fs::path kSource = fs::weakly_canonical(MORFETA_SOURCE_DIR);
+// src/ itself, which holds the program's main, is "program" in the table.
+const std::string kProgram = "program";
 
-std::map<std::string, int> layerOfFolder() {
-  std::map<std::string, int> layers;
-  for (std::size_t layer = 0; layer < kLayers.size(); ++layer) {
-    for (const auto& folder : kLayers[layer]) layers[folder] = static_cast<int>(layer);
+struct LayerTable {
+  std::vector<std::string> order;                         // as the lines stand
+  std::map<std::string, std::vector<std::string>> named;  // folder -> what it names
+  std::vector<std::string> problems;
+};
+
+LayerTable readLayerTable() {
+  LayerTable table;
+  std::ifstream in(kSource / "Layers.txt");
+  if (!in) table.problems.push_back("src/Layers.txt cannot be read");
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos) {
+      table.problems.push_back("src/Layers.txt:" + std::to_string(number) + " has no colon");
+      continue;
+    }
+    const std::string folder = line.substr(0, colon);
+    std::istringstream uses(line.substr(colon + 1));
+    std::vector<std::string> named;
+    for (std::string use; uses >> use;) {
+      if (use.find("::") != std::string::npos) continue;  // a system library
+      if (!table.named.contains(use)) {
+        table.problems.push_back("src/Layers.txt:" + std::to_string(number) + ": " + folder +
+                                 " names " + use + ", which is not on a line above it");
+      }
+      named.push_back(use);
+    }
+    table.order.push_back(folder);
+    table.named[folder] = named;
   }
-  return layers;
+  return table;
+}
+
+// Every folder a folder may include: what it names, and what those name.
+std::set<std::string> allowedFrom(const LayerTable& table, const std::string& folder) {
+  std::set<std::string> allowed{folder};
+  std::vector<std::string> pending{folder};
+  while (!pending.empty()) {
+    const std::string next = pending.back();
+    pending.pop_back();
+    const auto named = table.named.find(next);
+    if (named == table.named.end()) continue;
+    for (const auto& use : named->second) {
+      if (allowed.insert(use).second) pending.push_back(use);
+    }
+  }
+  return allowed;
 }
 
 std::string folderOf(const fs::path& file) {
-  return fs::relative(file, kSource).parent_path().generic_string();
+  const std::string folder = fs::relative(file, kSource).parent_path().generic_string();
+  return folder.empty() ? kProgram : folder;
 }
 
 bool isSource(const fs::path& file) {
@@ -71,23 +105,31 @@ std::string quotedInclude(const std::string& line) {
   return line.substr(at + 1, end - at - 1);
 }
 
-TEST(LayerOrder, EveryFolderOfTheSourceHasALayer) {
-  const auto layers = layerOfFolder();
+TEST(LayerOrder, TheTableReadsTopToBottom) {
+  const LayerTable table = readLayerTable();
+  for (const auto& problem : table.problems) ADD_FAILURE() << problem;
+  EXPECT_FALSE(table.order.empty());
+}
+
+TEST(LayerOrder, EveryFolderIsOneLibraryOnALineOfTheTable) {
+  const LayerTable table = readLayerTable();
   for (const auto& entry : fs::recursive_directory_iterator(kSource)) {
-    if (entry.is_regular_file() && isSource(entry.path())) {
-      EXPECT_TRUE(layers.contains(folderOf(entry.path())))
-          << folderOf(entry.path()) << "/ (holding " << entry.path().filename().string()
-          << ") is missing from the layers in " << __FILE__;
+    const std::string relative = fs::relative(entry.path(), kSource).generic_string();
+    if (entry.is_directory()) {
+      EXPECT_EQ(relative.find('/'), std::string::npos)
+          << "src/" << relative << " is nested in another library's folder";
+      EXPECT_TRUE(table.named.contains(relative))
+          << "src/" << relative << "/ has no line in src/Layers.txt";
     }
   }
 }
 
-TEST(LayerOrder, NoFileIncludesAFolderAboveOrBesideItsOwn) {
-  const auto layers = layerOfFolder();
+TEST(LayerOrder, EveryIncludeIsAllowedByTheTable) {
+  const LayerTable table = readLayerTable();
   for (const auto& entry : fs::recursive_directory_iterator(kSource)) {
     if (!entry.is_regular_file() || !isSource(entry.path())) continue;
     const std::string folder = folderOf(entry.path());
-    if (!layers.contains(folder)) continue;
+    const std::set<std::string> allowed = allowedFrom(table, folder);
     std::ifstream in(entry.path());
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
@@ -96,11 +138,10 @@ TEST(LayerOrder, NoFileIncludesAFolderAboveOrBesideItsOwn) {
       const fs::path included = includedFile(entry.path(), name);
       if (included.empty()) continue;
       const std::string target = folderOf(included);
-      if (target == folder || !layers.contains(target)) continue;
-      EXPECT_LT(layers.at(target), layers.at(folder))
+      EXPECT_TRUE(allowed.contains(target))
           << "src/" << fs::relative(entry.path(), kSource).generic_string() << ":" << number
-          << " includes \"" << name << "\": " << target << "/ is "
-          << (layers.at(target) == layers.at(folder) ? "beside " : "above ") << folder << "/";
+          << " includes \"" << name << "\": " << folder << "/ may not include " << target
+          << "/ (src/Layers.txt)";
     }
   }
 }

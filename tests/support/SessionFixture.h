@@ -7,9 +7,9 @@
 #include "console/Clock.h"
 #include "console/Console.h"
 #include "console/HeadlessBackend.h"
-#include "console/printer/PrinterPort.h"
-#include "console/sound/Sound.h"
-#include "session/Session.h"
+#include "printer/PrinterPort.h"
+#include "screens/Session.h"
+#include "sound/Sound.h"
 #include "support/ArchiveFiles.h"
 #include "support/ScratchDirectory.h"
 

@@ -1,0 +1,49 @@
+#include "cli/CommandOutput.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "archive/SystemFailure.h"
+#include "base/Cp437.h"
+
+namespace morfeta {
+
+void reportFailure(std::FILE* err, const Failure& failure) {
+  std::fprintf(err, "morfeta: errore %d: %s\n", failure.number(),
+               cp437ToUtf8Text(failureText(failure.number())).c_str());
+  if (!failure.detail().empty()) std::fprintf(err, "morfeta: %s\n", failure.detail().c_str());
+}
+
+void reportMessage(std::FILE* err, std::string_view message) {
+  std::fprintf(err, "morfeta: %.*s\n", static_cast<int>(message.size()), message.data());
+}
+
+std::optional<std::string> directoryProblem(const std::filesystem::path& directory) {
+  struct stat info {};
+  if (::stat(directory.c_str(), &info) != 0) {
+    return directory.string() + ": directory inesistente";
+  }
+  if (!S_ISDIR(info.st_mode)) return directory.string() + ": non è una directory";
+  return std::nullopt;
+}
+
+OutputBuffer::~OutputBuffer() {
+  // What is still collected is written by the command's last flush; here
+  // only on the way out of a failure, when a second failure cannot be told.
+  if (!text_.empty()) {
+    std::fwrite(text_.data(), 1, text_.size(), stream_);
+    std::fflush(stream_);
+  }
+}
+
+void OutputBuffer::flush() {
+  const std::size_t size = text_.size();
+  const std::size_t written = std::fwrite(text_.data(), 1, size, stream_);
+  text_.clear();
+  if (written != size || std::fflush(stream_) != 0) {
+    throwSystemFailure(errno, FileOperation::WriteOutput, "output write");
+  }
+}
+
+}  // namespace morfeta

@@ -1,0 +1,113 @@
+#include "screens/UpdateByNumber.h"
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "base/Blanks.h"
+#include "editor/LineEditor.h"
+#include "screens/DialogueText.h"
+#include "screens/Session.h"
+#include "widgets/YesNoPrompt.h"
+
+namespace morfeta {
+namespace {
+
+constexpr int kNumberFieldWidth = 4;
+
+void printInColours(TextScreen& screen, std::string_view text, int foreground, int background) {
+  screen.setColours(foreground, background);
+  screen.printText(text);
+}
+
+// The record the typed value names, or nothing when it lies outside the
+// notes. The range is checked on the value as typed, so 5.4 is refused
+// with five notes although it would round to 5. Halves go to the even
+// number (2.5 selects 2), as nearbyint rounds in the default mode.
+std::optional<std::int64_t> selectedRecord(double value, std::int64_t noteCount) {
+  if (!(value >= 1 && value <= static_cast<double>(noteCount))) return std::nullopt;
+  return static_cast<std::int64_t>(std::nearbyint(value));
+}
+
+// Position (1 to 72) of the last character that is not a blank; 0 when
+// the text is all blanks.
+int lastUsedColumn(const std::string& text) {
+  return static_cast<int>(viewWithoutTrailingBlanks(text).size());
+}
+
+// The old text with words appended, or nothing when no room is left or the
+// user typed nothing.
+std::optional<std::string> appendedText(Session& session, const std::string& oldText) {
+  TextScreen& screen = session.screen();
+  screen.lineEnd();
+  const int used = lastUsedColumn(oldText);
+  // The words are set off by one blank; with the last character in column
+  // 71 or 72 nothing would fit after it.
+  const std::string prefix = oldText.substr(0, static_cast<std::size_t>(used)) + " ";
+  if (static_cast<int>(prefix.size()) >= kNoteWidth) return std::nullopt;
+
+  printInColours(screen, prefix, 14, 2);
+  screen.setColours(kPlainText);
+  LineEditor(session.console, session.answer, kNoteWidth - used - 1, EntryMode::TextMode);
+  if (session.answer.text.empty()) return std::nullopt;
+  return prefix + toCapitals(session.answer.text);
+}
+
+// The blanked or extended text of the note, or nothing when the user
+// leaves the note as it is.
+std::optional<std::string> changedText(Session& session, const std::string& oldText) {
+  TextScreen& screen = session.screen();
+  printInThirdZone(screen, "Annullo  ? ");
+  if (YesNoPrompt(session.console, session.answer) == YesNoAnswer::Yes) {
+    return std::string(kNoteWidth, ' ');
+  }
+  printInThirdZone(screen, "Aggiungo ? ");
+  if (YesNoPrompt(session.console, session.answer) == YesNoAnswer::No) return std::nullopt;
+  return appendedText(session, oldText);
+}
+
+void updateRecord(Session& session, std::int64_t number) {
+  TextScreen& screen = session.screen();
+  const std::string oldText = session.archive.records.read(number).substr(0, kNoteWidth);
+  screen.lineEnd();
+  printInColours(screen, oldText, 15, 0);
+  screen.lineEnd();
+  screen.setColours(kPlainText);
+  screen.lineEnd();
+
+  const std::optional<std::string> newText = changedText(session, oldText);
+  if (!newText) return;
+
+  printInColours(screen, *newText, 15, 0);
+  screen.lineEnd();
+  screen.setColours(kPlainText);
+  screen.lineEnd();
+  printInThirdZone(screen, "Confermi ? ");
+  if (YesNoPrompt(session.console, session.answer) == YesNoAnswer::Yes) {
+    session.results.keepTextsOf(number, 1);
+    session.archive.records.write(number, *newText);
+  }
+}
+
+}  // namespace
+
+void UpdateByNumber(Session& session) {
+  TextScreen& screen = session.screen();
+  screen.setColours(kPlainText);
+  screen.clear();
+  screen.lineEnd();
+  screen.tab(31);
+  screen.printLine("AGGIORNAMENTO DATI");
+
+  for (;;) {
+    screen.lineEnd();
+    printInThirdZone(screen, "Numero record ? ");
+    LineEditor(session.console, session.answer, kNumberFieldWidth, EntryMode::NumberMode);
+    if (session.answer.text.empty()) return;
+    const std::optional<std::int64_t> number =
+        selectedRecord(session.answer.value, session.archive.descriptor.noteCount);
+    if (number) updateRecord(session, *number);
+  }
+}
+
+}  // namespace morfeta

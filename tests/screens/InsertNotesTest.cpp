@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "screens/InsertNotes.h"
+#include "support/ScreenAfter.h"
+#include "support/SessionFixture.h"
+
+namespace morfeta {
+namespace {
+
+using testing::screenAfter;
+using testing::storedRecord;
+
+std::string descriptorBytes(std::int64_t count) {
+  return "PROVA\r\n " + std::to_string(count) + " \r\n\r\nConfiguraPIC\r\n";
+}
+
+// A screen row as text, the given columns (from 1) of it.
+std::string columns(const TextScreen& screen, int row, int first, int last) {
+  return screen.rowText(row).substr(static_cast<std::size_t>(first - 1),
+                                    static_cast<std::size_t>(last - first + 1));
+}
+
+std::string blankRow() { return std::string(80, ' '); }
+
+class InsertNotesTest : public testing::SessionFixture {
+ protected:
+  // The number field of every fresh note field, in the order offered.
+  std::vector<std::string> offeredNumbers() const {
+    std::vector<std::string> numbers;
+    for (const TextScreen& wait : keys.waits()) {
+      const bool freshField = wait.column() == 7 && wait.cellCharacter(wait.row(), 6) == 16;
+      if (freshField) numbers.push_back(columns(wait, wait.row(), 1, 5));
+    }
+    return numbers;
+  }
+
+  std::string descriptorFile() const { return scratch.readFile("DESCRIVE.MRF"); }
+};
+
+TEST_F(InsertNotesTest, ShowsTheLastNoteAndAppendsAConfirmedNote) {
+  const std::vector<std::string> notes = testing::numberedNotes(12);
+  makeArchive(notes);
+  keys.type("libro di prova").enter().type("s").enter();
+
+  InsertNotes(session);
+
+  const TextScreen& first = keys.waits().front();
+  EXPECT_EQ(columns(first, 3, 33, 43), "INSERIMENTO");
+  EXPECT_EQ(first.rowText(4), blankRow());
+  EXPECT_EQ(first.rowText(5), blankRow());
+  EXPECT_EQ(first.rowText(6), "0012  " + std::string("NOTA 12") + std::string(65, ' ') + "  ");
+  EXPECT_EQ(first.rowText(7), blankRow());
+  EXPECT_EQ(first.rowText(8), blankRow());
+  EXPECT_EQ(columns(first, 12, 1, 5), "0013 ");
+  EXPECT_EQ(first.cellCharacter(12, 6), 16);
+  EXPECT_EQ(first.cellCharacter(12, 79), 17);
+  EXPECT_EQ(first.cellAttribute(12, 40), 1 + 16 * 2);
+  EXPECT_EQ(first.cellAttribute(12, 5), 7);
+
+  // At "Confermi ? " the note still stands as typed, under the last note.
+  const TextScreen& confirming = screenAfter(keys, "libro di prova\r");
+  EXPECT_EQ(columns(confirming, 12, 6, 21), " libro di prova ");
+  EXPECT_EQ(confirming.rowText(13), blankRow());
+  EXPECT_EQ(columns(confirming, 14, 1, 39), std::string(28, ' ') + "Confermi ? ");
+  EXPECT_EQ(confirming.column(), 40);
+
+  const TextScreen& next = screenAfter(keys, "libro di prova\rs");
+  EXPECT_EQ(columns(next, 14, 40, 42), "Si ");
+  EXPECT_EQ(next.cellAttribute(14, 40), 15);
+  EXPECT_EQ(next.cellAttribute(14, 41), 15);
+  for (int row = 15; row <= 17; ++row) EXPECT_EQ(next.rowText(row), blankRow()) << row;
+  EXPECT_EQ(columns(next, 18, 1, 5), "0014 ");
+
+  EXPECT_EQ(recordBytes(), testing::storedRecords(notes) + storedRecord("LIBRO DI PROVA"));
+  EXPECT_EQ(descriptorFile(), descriptorBytes(13));
+  EXPECT_EQ(session.archive.descriptor.noteCount, 13);
+  EXPECT_EQ(screen.foreground(), 7);
+  EXPECT_EQ(screen.background(), 0);
+}
+
+TEST_F(InsertNotesTest, EmptyArchiveStartsAtRowSevenAndEmptyAnswerStillWritesTheDescriptor) {
+  makeArchive({});
+  // The name as a creation writes it, padded; the one in memory has none.
+  scratch.writeFile("DESCRIVE.MRF", "PROVA   \r\n 0 \r\n\r\nConfiguraPIC");
+  keys.enter();
+
+  InsertNotes(session);
+
+  const TextScreen& first = keys.waits().front();
+  EXPECT_EQ(columns(first, 3, 33, 43), "INSERIMENTO");
+  for (int row = 4; row <= 6; ++row) EXPECT_EQ(first.rowText(row), blankRow()) << row;
+  EXPECT_EQ(columns(first, 7, 1, 5), "0001 ");
+  EXPECT_EQ(first.cellCharacter(7, 6), 16);
+  EXPECT_EQ(descriptorFile(), descriptorBytes(0));
+  EXPECT_EQ(recordBytes(), "");
+  EXPECT_EQ(columns(screen, 7, 6, 79), std::string(72, ' ') + "= ");
+}
+
+TEST_F(InsertNotesTest, RefusedNotesWriteNothingAndTheSameNumberIsOfferedAgain) {
+  makeArchive({});
+  keys.type("uno").enter().type("s");
+  keys.type("due").enter().type("n");
+  keys.type("tre").enter().escape();
+  keys.type("quattro").enter().type("S");
+  keys.type("cinque").enter().type("s");
+  keys.enter();
+
+  InsertNotes(session);
+
+  EXPECT_EQ(offeredNumbers(),
+            (std::vector<std::string>{"0001 ", "0002 ", "0002 ", "0002 ", "0003 ", "0004 "}));
+  EXPECT_EQ(recordBytes(), storedRecord("UNO") + storedRecord("QUATTRO") + storedRecord("CINQUE"));
+  EXPECT_EQ(descriptorFile(), descriptorBytes(3));
+}
+
+TEST_F(InsertNotesTest, APastedListFillsTheFieldWithItsFirstLineAndAnswersNothing) {
+  makeArchive({});
+  // The S of "Secondo" and the n of "nuovo" must not answer "Confermi ?".
+  keys.paste("Primo\rSecondo\rTerzo nuovo\r");
+  keys.type("n").type("altro").enter().type("s").enter();
+
+  InsertNotes(session);
+
+  const TextScreen& question = screenAfter(keys, "Primo\r");
+  EXPECT_EQ(columns(question, 7, 6, 80), " Primo" + std::string(67, ' ') + "  ");
+  EXPECT_EQ(columns(question, 9, 29, 42), "Confermi ?    ");
+  EXPECT_EQ(columns(question, 13, 1, 5), std::string(5, ' '));
+  EXPECT_EQ(offeredNumbers(), (std::vector<std::string>{"0001 ", "0001 ", "0002 "}));
+  EXPECT_EQ(recordBytes(), storedRecord("ALTRO"));
+  EXPECT_EQ(descriptorFile(), descriptorBytes(1));
+}
+
+TEST_F(InsertNotesTest, EscapeAtTheConfirmationEchoesNo) {
+  makeArchive({});
+  keys.type("x").enter().escape().enter();
+
+  InsertNotes(session);
+
+  const TextScreen& afterEscape = keys.waits().back();
+  EXPECT_EQ(columns(afterEscape, 9, 29, 42), "Confermi ? No ");
+  EXPECT_EQ(afterEscape.cellAttribute(9, 40), 15);
+  EXPECT_EQ(columns(afterEscape, 13, 1, 5), "0001 ");
+  EXPECT_EQ(recordBytes(), "");
+}
+
+TEST_F(InsertNotesTest, NotesAreStoredAsTypedApartFromCapitals) {
+  makeArchive({});
+  const std::string continued = std::string(71, 'a') + "@";
+  struct Case {
+    std::string typed;
+    std::string stored;
+  };
+  const std::vector<Case> cases = {
+      {"citt\x85 di mare", "CITT\x85 DI MARE"},  // accented letters stay as typed
+      {"   ", std::string(72, ' ')},             // blanks are not an empty answer
+      {continued, std::string(71, 'A') + "@"},   // "@" kept in byte 72
+      {"Mixed 123 \x8A\x97!", "MIXED 123 \x8A\x97!"},
+  };
+  for (const auto& c : cases) keys.type(c.typed).enter().type("s");
+  keys.enter();
+
+  InsertNotes(session);
+
+  std::string expected;
+  for (const auto& c : cases) expected += storedRecord(c.stored);
+  EXPECT_EQ(recordBytes(), expected);
+  EXPECT_EQ(descriptorFile(), descriptorBytes(static_cast<std::int64_t>(cases.size())));
+
+  // The next insertion shows the last note in capitals.
+  keys.enter();
+  InsertNotes(session);
+  EXPECT_EQ(screen.rowText(6), "0004  " + storedRecord("MIXED 123 \x8A\x97!").substr(0, 72) + "  ");
+  EXPECT_EQ(columns(screen, 12, 1, 5), "0005 ");
+}
+
+TEST_F(InsertNotesTest, EveryConfirmedNoteIsCountedOnDiskBeforeTheNextQuestion) {
+  makeArchive({"PRIMA"});
+  std::vector<std::string> descriptorAtEachWait;
+  keys.onWait = [&](const TextScreen&) { descriptorAtEachWait.push_back(descriptorFile()); };
+  keys.type("a").enter().type("s");
+  keys.type("b").enter().type("n");
+  keys.type("c").enter().type("s");
+  // The run stops in the middle of the next note, as if the program were
+  // killed: nothing of the leaving is done.
+  keys.type("d");
+
+  EXPECT_THROW(InsertNotes(session), ScriptExhausted);
+
+  EXPECT_EQ(recordBytes(), storedRecord("PRIMA") + storedRecord("A") + storedRecord("C"));
+  EXPECT_EQ(descriptorFile(), descriptorBytes(3));
+  // Waits: a, Enter, s | b, Enter, n | c, Enter, s | d, (stop).
+  ASSERT_EQ(descriptorAtEachWait.size(), 11u);
+  EXPECT_EQ(descriptorAtEachWait[2], descriptorBytes(1));  // at "Confermi ? " for a
+  EXPECT_EQ(descriptorAtEachWait[3], descriptorBytes(2));  // right after its Yes
+  EXPECT_EQ(descriptorAtEachWait[6], descriptorBytes(2));  // after the refused b
+  EXPECT_EQ(descriptorAtEachWait[9], descriptorBytes(3));
+}
+
+TEST_F(InsertNotesTest, PassesScrollAtTheBottomSixRowsEach) {
+  makeArchive({"ULTIMA"});
+  for (const char* note : {"n2", "n3", "n4"}) keys.type(note).enter().type("s");
+  keys.enter();
+
+  InsertNotes(session);
+
+  EXPECT_EQ(offeredNumbers(), (std::vector<std::string>{"0002 ", "0003 ", "0004 ", "0005 "}));
+  // Entry rows 12, 18 and 24; from then on every line end scrolls, three
+  // rows during the third pass and three more before the fourth field.
+  const TextScreen& last = keys.waits().back();
+  EXPECT_EQ(columns(last, 6, 1, 9), "0002  n2 ");
+  EXPECT_EQ(columns(last, 12, 1, 9), "0003  n3 ");
+  EXPECT_EQ(columns(last, 18, 1, 9), "0004  n4 ");
+  EXPECT_EQ(last.rowText(19), blankRow());
+  EXPECT_EQ(columns(last, 20, 1, 41), std::string(28, ' ') + "Confermi ? Si");
+  for (int row = 21; row <= 23; ++row) EXPECT_EQ(last.rowText(row), blankRow()) << row;
+  EXPECT_EQ(columns(last, 24, 1, 6), std::string("0005 \x10"));
+  EXPECT_EQ(last.rowText(25), blankRow());
+}
+
+TEST_F(InsertNotesTest, NoteTenThousandShowsItsNumberAsFourZeros) {
+  makeArchive({});
+  session.archive.records.write(9999, "NOVEMILA");  // the file grows to 9999 records
+  session.archive.descriptor.noteCount = 9999;
+  keys.type("diecimila").enter().type("s").enter();
+
+  InsertNotes(session);
+
+  const TextScreen& first = keys.waits().front();
+  EXPECT_EQ(columns(first, 6, 1, 14), "9999  NOVEMILA");
+  EXPECT_EQ(columns(first, 12, 1, 5), "0000 ");
+  EXPECT_EQ(columns(keys.waits().back(), 18, 1, 5), "0001 ");
+  const std::string bytes = recordBytes();
+  ASSERT_EQ(bytes.size(), 10000u * 74u);
+  EXPECT_EQ(bytes.substr(9998u * 74u), storedRecord("NOVEMILA") + storedRecord("DIECIMILA"));
+  EXPECT_EQ(descriptorFile(), descriptorBytes(10000));
+}
+
+}  // namespace
+}  // namespace morfeta
