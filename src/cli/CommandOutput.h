@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <new>
 #include <optional>
@@ -21,7 +22,9 @@ void reportFailure(std::FILE* err, const Failure& failure);
 // Writes "morfeta: " and the message, and a line end.
 void reportMessage(std::FILE* err, std::string_view message);
 
-// Runs a command, turning its failure into its message and status 2.
+// Runs a command, turning its failure into its message and status 2. An
+// exception that is no failure of the program's own is told by its text,
+// as the full screen tells it, rather than ending the program.
 template <typename Command>
 int reportingFailures(std::FILE* err, Command&& command) {
   try {
@@ -30,6 +33,8 @@ int reportingFailures(std::FILE* err, Command&& command) {
     reportFailure(err, failure);
   } catch (const std::bad_alloc&) {
     reportFailure(err, Failure(failures::kOutOfMemory, "memory"));
+  } catch (const std::exception& error) {
+    reportMessage(err, error.what());
   }
   return kStatusTrouble;
 }

@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <system_error>
 
 namespace morfeta {
 namespace {
@@ -35,11 +36,28 @@ BlockPipeline::BlockPipeline(const RecordFile& records, std::int64_t noteCount,
       blockCount_((noteCount_ + kBlockRecords - 1) / kBlockRecords) {
   const std::size_t threads = threadsFor(noteCount_);
   slots_.resize(std::max<std::size_t>(1, 2 * threads));
-  for (std::size_t t = 0; t < threads; ++t)
-    threads_.emplace_back(&BlockPipeline::work, this, matcher);
+  threads_.reserve(threads);
+  try {
+    for (std::size_t t = 0; t < threads; ++t) {
+      try {
+        threads_.emplace_back(&BlockPipeline::work, this, matcher);
+      } catch (const std::system_error&) {
+        // The system has no more threads to give: the scan goes on with
+        // those that started, or in the caller's thread when none did.
+        break;
+      }
+    }
+  } catch (...) {
+    // No destructor runs for a constructor that throws; the threads that
+    // started are stopped here.
+    stopThreads();
+    throw;
+  }
 }
 
-BlockPipeline::~BlockPipeline() {
+BlockPipeline::~BlockPipeline() { stopThreads(); }
+
+void BlockPipeline::stopThreads() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;

@@ -42,6 +42,7 @@ class BlockPipeline {
     std::exception_ptr failure;
   };
 
+  void stopThreads();
   void fill(Slot& slot, std::int64_t index, QueryMatcher& matcher, bool guess);
   void work(QueryMatcher matcher);
 

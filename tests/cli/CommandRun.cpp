@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 extern char** environ;
 
@@ -22,18 +24,30 @@ std::string binary() {
 }
 
 pid_t spawn(const std::vector<std::string>& arguments, const std::filesystem::path& input,
-            const std::filesystem::path& out, const std::filesystem::path& err) {
+            const std::filesystem::path& out, const std::filesystem::path& err,
+            const std::vector<std::string>& environment = {}) {
   const std::string program = binary();
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!std::ranges::any_of(environment, [&](const std::string& given) {
+          return std::string_view(*entry).starts_with(given.substr(0, given.find('=') + 1));
+        })) {
+      envp.push_back(*entry);
+    }
+  }
+  for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+  envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned =
+      ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error("posix_spawn failed");
   return pid;
@@ -41,11 +55,12 @@ pid_t spawn(const std::vector<std::string>& arguments, const std::filesystem::pa
 
 }  // namespace
 
-CommandRun runMorfeta(const std::vector<std::string>& arguments, const std::string& input) {
+CommandRun runMorfeta(const std::vector<std::string>& arguments, const std::string& input,
+                      const std::vector<std::string>& environment) {
   ScratchDirectory files;
   files.writeFile("in", input);
-  const pid_t pid =
-      spawn(arguments, files.path() / "in", files.path() / "out", files.path() / "err");
+  const pid_t pid = spawn(arguments, files.path() / "in", files.path() / "out",
+                          files.path() / "err", environment);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
   }

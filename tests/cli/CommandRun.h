@@ -18,7 +18,10 @@ struct CommandRun {
   std::string err;
 };
 
-CommandRun runMorfeta(const std::vector<std::string>& arguments, const std::string& input = "");
+// `environment`'s entries ("NAME=value") are added to the test's own, in
+// place of those of the same name.
+CommandRun runMorfeta(const std::vector<std::string>& arguments, const std::string& input = "",
+                      const std::vector<std::string>& environment = {});
 
 // Starts the binary with its standard input read from `inputFile` and its
 // outputs thrown away; returns its process id.

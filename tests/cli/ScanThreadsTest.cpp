@@ -1,0 +1,42 @@
+// A system that gives the scan fewer threads than it asks for, down to
+// none: the search still runs, on the threads that started or on the
+// calling one, and finds what it finds with all of them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cli/CommandRun.h"
+#include "support/ArchiveFiles.h"
+
+namespace morfeta::testing {
+namespace {
+
+// Past the size from which the scan takes more threads than the caller's.
+constexpr std::size_t kNotes = 70000;
+
+std::vector<std::string> threadsThatStart(int count) {
+  std::string sanitizerOptions = "ASAN_OPTIONS=verify_asan_link_order=0";
+  if (const char* given = std::getenv("ASAN_OPTIONS")) sanitizerOptions += std::string(":") + given;
+  return {"LD_PRELOAD=" MORFETA_THREAD_START_FAULT,
+          "MORFETA_THREADS_THAT_START=" + std::to_string(count), sanitizerOptions};
+}
+
+TEST(ScanThreads, ASearchRunsWhateverNumberOfThreadsTheSystemGives) {
+  ScratchDirectory scratch;
+  writeArchive(scratch, numberedNotes(kNotes));
+  const std::vector<std::string> arguments{scratch.path().string(), "--search", "NOTA-AND-6553"};
+  const CommandRun unbounded = runMorfeta(arguments);
+  ASSERT_EQ(unbounded.status, 0) << unbounded.err;
+  ASSERT_EQ(unbounded.err, "Records trovati n. 17\n");
+  for (const int started : {0, 1, 3}) {
+    const CommandRun bounded = runMorfeta(arguments, "", threadsThatStart(started));
+    EXPECT_EQ(bounded.status, 0) << started << " threads: " << bounded.err;
+    EXPECT_EQ(bounded.out, unbounded.out) << started << " threads";
+    EXPECT_EQ(bounded.err, unbounded.err) << started << " threads";
+  }
+}
+
+}  // namespace
+}  // namespace morfeta::testing
