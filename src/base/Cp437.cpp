@@ -170,4 +170,10 @@ Cp437Conversion utf8ToCp437(std::string_view utf8) {
   return result;
 }
 
+const char* conversionProblemText(Cp437Conversion::Problem problem) {
+  return problem == Cp437Conversion::Problem::NotUtf8
+             ? "testo non UTF-8"
+             : "carattere senza codice nella code page 437";
+}
+
 }  // namespace morfeta

@@ -37,5 +37,7 @@ struct Cp437Conversion {
   std::size_t column = 0;
 };
 Cp437Conversion utf8ToCp437(std::string_view utf8);
+// Why a conversion failed, in Italian, as every refusal of a text says it.
+const char* conversionProblemText(Cp437Conversion::Problem problem);
 
 }  // namespace morfeta

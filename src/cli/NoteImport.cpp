@@ -38,9 +38,7 @@ PreparedNotes prepareNotes(const ImportInput& input) {
     const Cp437Conversion converted = utf8ToCp437(note.text);
     if (converted.problem != Cp437Conversion::Problem::None) {
       prepared.problems.push_back({note.line, note.column + converted.column - 1,
-                                   converted.problem == Cp437Conversion::Problem::NotUtf8
-                                       ? "testo non UTF-8"
-                                       : "carattere senza codice nella code page 437"});
+                                   conversionProblemText(converted.problem)});
       continue;
     }
     if (converted.text.find_first_not_of(' ') == std::string::npos) {

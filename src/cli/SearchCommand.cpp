@@ -28,8 +28,8 @@ bool parseExpressions(const std::vector<std::string>& expressions, std::vector<Q
     const Cp437Conversion converted = utf8ToCp437(expression);
     if (converted.problem != Cp437Conversion::Problem::None) {
       reportMessage(err, "--search " + expression + ": colonna " +
-                             std::to_string(converted.column) +
-                             ": carattere senza codice nella code page 437");
+                             std::to_string(converted.column) + ": " +
+                             conversionProblemText(converted.problem));
       return false;
     }
     queries.push_back(parseQuery(converted.text));

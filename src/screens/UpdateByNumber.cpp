@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "base/Blanks.h"
+#include "archive/NoteUpdate.h"
 #include "editor/LineEditor.h"
 #include "screens/DialogueText.h"
 #include "screens/Session.h"
@@ -29,28 +29,19 @@ std::optional<std::int64_t> selectedRecord(double value, std::int64_t noteCount)
   return static_cast<std::int64_t>(std::nearbyint(value));
 }
 
-// Position (1 to 72) of the last character that is not a blank; 0 when
-// the text is all blanks.
-int lastUsedColumn(const std::string& text) {
-  return static_cast<int>(viewWithoutTrailingBlanks(text).size());
-}
-
 // The old text with words appended, or nothing when no room is left or the
 // user typed nothing.
 std::optional<std::string> appendedText(Session& session, const std::string& oldText) {
   TextScreen& screen = session.screen();
   screen.lineEnd();
-  const int used = lastUsedColumn(oldText);
-  // The words are set off by one blank; with the last character in column
-  // 71 or 72 nothing would fit after it.
-  const std::string prefix = oldText.substr(0, static_cast<std::size_t>(used)) + " ";
-  if (static_cast<int>(prefix.size()) >= kNoteWidth) return std::nullopt;
+  const std::optional<AppendRoom> room = appendRoom(oldText);
+  if (!room) return std::nullopt;
 
-  printInColours(screen, prefix, 14, 2);
+  printInColours(screen, room->prefix, 14, 2);
   screen.setColours(kPlainText);
-  LineEditor(session.console, session.answer, kNoteWidth - used - 1, EntryMode::TextMode);
+  LineEditor(session.console, session.answer, room->width, EntryMode::TextMode);
   if (session.answer.text.empty()) return std::nullopt;
-  return prefix + toCapitals(session.answer.text);
+  return appendedRecordText(*room, session.answer.text);
 }
 
 // The blanked or extended text of the note, or nothing when the user
@@ -59,7 +50,7 @@ std::optional<std::string> changedText(Session& session, const std::string& oldT
   TextScreen& screen = session.screen();
   printInThirdZone(screen, "Annullo  ? ");
   if (YesNoPrompt(session.console, session.answer) == YesNoAnswer::Yes) {
-    return std::string(kNoteWidth, ' ');
+    return blankedRecordText();
   }
   printInThirdZone(screen, "Aggiungo ? ");
   if (YesNoPrompt(session.console, session.answer) == YesNoAnswer::No) return std::nullopt;
