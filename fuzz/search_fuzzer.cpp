@@ -77,16 +77,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                    morfeta::kRecordLength);
   const morfeta::RecordFile file = morfeta::RecordFile::open(recordFileName());
   morfeta::ResultSet results;
-  int examined = 0;
-  const auto stopRequested = [&] { return ++examined == escapeAfter; };
-  const auto keep = [&](std::int64_t position, std::string_view text) {
-    results.appendEntry(morfeta::foundEntry(position, text));
+  // Stops as Esc would, after `escapeAfter` notes examined.
+  struct EntrySink : morfeta::ScanSinkBase {
+    morfeta::ResultSet& results;
+    int escapeAfter;
+    int examined = 0;
+    bool stopRequested() { return ++examined == escapeAfter; }
+    void found(std::int64_t position, std::string_view text) {
+      results.appendEntry(morfeta::foundEntry(position, text));
+    }
   };
+  EntrySink sink{{}, results, escapeAfter};
 
   results.resetRunningCount();
   {
     morfeta::QueryMatcher matcher(morfeta::parseQuery(expression));
-    morfeta::scanRecords(file, noteCount, matcher, stopRequested, keep);
+    morfeta::scanRecords(file, noteCount, matcher, sink);
   }
   results.publish();
   const std::int64_t found = results.browsingCount();
@@ -102,10 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   results.resetRunningCount();
-  examined = 0;
+  sink.examined = 0;
   {
     morfeta::QueryMatcher matcher(morfeta::parseQuery("#" + expression));
-    morfeta::scanPreviousResult(results, matcher, stopRequested, keep);
+    morfeta::scanPreviousResult(results, matcher, sink);
   }
   results.publish();
   check(results.browsingCount() <= found);

@@ -23,14 +23,13 @@ int exportAll(const CommandLine& line, std::FILE* out) {
   OutputBuffer output(out);
   std::string noteText;
   writer.begin(output.text());
-  scanRecords(
-      archive.records, archive.descriptor.noteCount, everyNote, [] { return false; },
-      [&](std::int64_t position, std::string_view examined) {
-        noteLineInUtf8(noteText, examined);
-        if (noteText.empty() && !line.all) return;
-        writer.note(output.text(), position, noteText);
-        output.flushIfFull();
-      });
+  FoundSink sink([&](std::int64_t position, std::string_view examined) {
+    noteLineInUtf8(noteText, examined);
+    if (noteText.empty() && !line.all) return;
+    writer.note(output.text(), position, noteText);
+    output.flushIfFull();
+  });
+  scanRecords(archive.records, archive.descriptor.noteCount, everyNote, sink);
   writer.end(output.text());
   output.flush();
   return kStatusDone;

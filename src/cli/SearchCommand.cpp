@@ -17,8 +17,6 @@
 namespace morfeta {
 namespace {
 
-constexpr auto kNeverStop = [] { return false; };
-
 // The expressions as the search screen would have them: code page 437.
 // Nothing that the code page lacks can stand in a note, so such an
 // expression is refused rather than searched.
@@ -86,21 +84,20 @@ int searchChain(const CommandLine& line, std::FILE* out, std::FILE* err) {
       }
     };
     if (query.withinPrevious) {
-      scanPreviousResult(chain.entries, matcher, kNeverStop,
-                         [&](std::int64_t position, std::string_view examined) {
-                           keep(position, examined,
-                                chain.recordNumbers[static_cast<std::size_t>(position - 1)],
-                                chain.prefixes);
-                         });
+      FoundSink sink([&](std::int64_t position, std::string_view examined) {
+        keep(position, examined, chain.recordNumbers[static_cast<std::size_t>(position - 1)],
+             chain.prefixes);
+      });
+      scanPreviousResult(chain.entries, matcher, sink);
       chain.prefixes += 1;
     } else {
       if (kept && archive.records.isOpen()) {
         chain.entries.startArchiveNotes(archive.records, archive.descriptor.noteCount);
       }
-      scanRecords(archive.records, archive.descriptor.noteCount, matcher, kNeverStop,
-                  [&](std::int64_t position, std::string_view examined) {
-                    keep(position, examined, position, 0);
-                  });
+      FoundSink sink([&](std::int64_t position, std::string_view examined) {
+        keep(position, examined, position, 0);
+      });
+      scanRecords(archive.records, archive.descriptor.noteCount, matcher, sink);
       chain.prefixes = 1;
     }
     chain.entries.publish();

@@ -1,7 +1,9 @@
 #pragma once
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "archive/ArchiveDescriptor.h"
 #include "archive/RecordFile.h"
@@ -11,56 +13,76 @@
 
 namespace morfeta {
 
-// The scans of a search, without a screen: `stopRequested()` is asked once
-// for every note examined, before it is matched, and a true answer ends the
-// scan after that note; `found(position, examined)` receives each found
-// note with the text it was examined in. Both are templates so that the
-// calls inline into the loop over the notes.
+// What a scan tells as it goes, as one type: `stopRequested()` is asked
+// once for every note examined, before it is matched, and a true answer
+// ends the scan after that note; `found(position, examined)` receives each
+// found note with the text it was examined in; `blockStarts(plainRecords)`
+// comes before the notes of each block of records (whether every record
+// ends with CR LF and holds no other code below 32) and `blockEnds()` after
+// them, and the texts given to `found` last until then. The scans take the
+// sink as a template argument so that its calls inline into the loop over
+// the notes.
+template <typename Sink>
+concept ScanSink = requires(Sink& sink, std::int64_t position, std::string_view examined,
+                            bool plainRecords) {
+  { sink.stopRequested() } -> std::convertible_to<bool>;
+  sink.found(position, examined);
+  sink.blockStarts(plainRecords);
+  sink.blockEnds();
+};
 
-// Told of each block of records: `starts(plainRecords)` before its notes
-// (whether every record ends with CR LF and holds no other code below 32),
-// `ends()` after them; the texts given to `found` last until `ends()`.
-struct IgnoreBlocks {
-  void starts(bool) {}
-  void ends() {}
+// A sink that never stops and takes no notice of blocks; a sink derived
+// from it says only what it does with a found note.
+struct ScanSinkBase {
+  bool stopRequested() { return false; }
+  void blockStarts(bool) {}
+  void blockEnds() {}
+};
+
+// The sink of a scan that only keeps what it finds: `found` is the callable
+// given, inlined as a lambda is.
+template <typename Found>
+struct FoundSink : ScanSinkBase {
+  explicit FoundSink(Found keep) : found(std::move(keep)) {}
+  Found found;
 };
 
 // Records 1 to `noteCount`. A note is one record, or two when its 72nd
 // character is the continuation mark and a record follows it; it is found
 // under its last record. The blocks are matched ahead, on several threads
 // for a large archive; the notes are then taken in record order, asking
-// `stopRequested` once for each.
-template <typename StopRequested, typename Found, typename Blocks = IgnoreBlocks>
+// the sink to stop once for each.
+template <ScanSink Sink>
 void scanRecords(const RecordFile& records, std::int64_t noteCount, QueryMatcher& matcher,
-                 StopRequested&& stopRequested, Found&& found, Blocks&& blocks = {}) {
+                 Sink& sink) {
   BlockPipeline pipeline(records, noteCount, matcher);
   while (const ScannedBlock* block = pipeline.next()) {
-    blocks.starts(block->plainRecords);
+    sink.blockStarts(block->plainRecords);
     auto hit = block->hits.begin();
     bool stopped = false;
     for (std::int64_t note = 0; note < block->notes && !stopped; ++note) {
-      stopped = stopRequested();
+      stopped = sink.stopRequested();
       if (hit != block->hits.end() && hit->note == note) {
-        found(hit->position, block->text(*hit));
+        sink.found(hit->position, block->text(*hit));
         ++hit;
       }
     }
-    blocks.ends();
+    sink.blockEnds();
     if (stopped) return;
   }
 }
 
 // Entries 1 to the published count of the previous result, each examined
 // whole, number prefix included, and never joined with the entry after it;
-// `found` gets the entry's position in that result.
-template <typename StopRequested, typename Found>
-void scanPreviousResult(const ResultSet& results, QueryMatcher& matcher,
-                        StopRequested&& stopRequested, Found&& found) {
+// `found` gets the entry's position in that result. The entries are read
+// one by one, not in blocks: each text lasts only until `found` returns.
+template <ScanSink Sink>
+void scanPreviousResult(const ResultSet& results, QueryMatcher& matcher, Sink& sink) {
   const std::int64_t previousCount = results.previousCount();
   for (std::int64_t position = 1; position <= previousCount; ++position) {
-    const bool stopped = stopRequested();
+    const bool stopped = sink.stopRequested();
     const std::string examined = results.entryAt(position);
-    if (matcher.found(examined)) found(position, std::string_view(examined));
+    if (matcher.found(examined)) sink.found(position, std::string_view(examined));
     if (stopped) break;
   }
 }

@@ -108,11 +108,10 @@ TEST(RecordScan, FindsWhatThePlainRulesFindInRecordOrder) {
       const Query query = parseQuery(expression);
       QueryMatcher matcher(query);
       std::vector<FoundNote> found;
-      scanRecords(
-          records, noteCount, matcher, [] { return false; },
-          [&](std::int64_t position, std::string_view text) {
-            found.push_back({position, std::string(text)});
-          });
+      FoundSink sink([&](std::int64_t position, std::string_view text) {
+        found.push_back({position, std::string(text)});
+      });
+      scanRecords(records, noteCount, matcher, sink);
       const std::vector<FoundNote> expected = referenceScan(file, noteCount, query);
       ASSERT_EQ(found.size(), expected.size()) << expression << " in " << noteCount << " notes";
       for (std::size_t i = 0; i < found.size(); ++i) {
@@ -144,19 +143,23 @@ TEST(RecordScan, StopsAfterTheNoteAtWhichItWasAskedToStop) {
     const auto stopAt = static_cast<std::int64_t>(noteEnds.size() * 2 / 3);  // from 1
     const std::int64_t lastPosition = noteEnds[static_cast<std::size_t>(stopAt - 1)];
     QueryMatcher matcher(query);
-    std::int64_t asked = 0;
-    std::vector<FoundNote> found;
-    scanRecords(
-        records, noteCount, matcher, [&] { return ++asked == stopAt; },
-        [&](std::int64_t position, std::string_view text) {
-          found.push_back({position, std::string(text)});
-        });
-    EXPECT_EQ(asked, stopAt);
+    struct StoppingSink : ScanSinkBase {
+      std::int64_t stopAt;
+      std::int64_t asked = 0;
+      std::vector<FoundNote> notes = {};
+      bool stopRequested() { return ++asked == stopAt; }
+      void found(std::int64_t position, std::string_view text) {
+        notes.push_back({position, std::string(text)});
+      }
+    };
+    StoppingSink sink{{}, stopAt};
+    scanRecords(records, noteCount, matcher, sink);
+    EXPECT_EQ(sink.asked, stopAt);
     std::vector<FoundNote> expected;
     for (const FoundNote& note : all) {
       if (note.position <= lastPosition) expected.push_back(note);
     }
-    EXPECT_EQ(found, expected) << noteCount;
+    EXPECT_EQ(sink.notes, expected) << noteCount;
   }
 }
 
