@@ -7,6 +7,7 @@
 
 #include "cli/ExportFormats.h"
 #include "cli/ImportFormats.h"
+#include "cli/JsonValue.h"
 #include "cli/NoteImport.h"
 
 namespace morfeta {
@@ -136,6 +137,22 @@ TEST(ImportFormats, JsonObjectsAndStrings) {
   ASSERT_EQ(input.problems.size(), 2u);
   EXPECT_EQ(input.problems[0].line, 3u);
   EXPECT_FALSE(input.broken);
+}
+
+TEST(ImportFormats, JsonNestingStopsAtItsBoundInsteadOfRunningTheStackOut) {
+  // The list and the object hold the member's value: two levels of the bound.
+  const auto nested = [](std::size_t levels) {
+    return "[{\"x\": " + std::string(levels, '[') + std::string(levels, ']') +
+           ", \"nota\": \"A\"}]";
+  };
+  const auto memberLevels = static_cast<std::size_t>(kMostJsonNesting - 2);
+  EXPECT_FALSE(readImportInput(nested(memberLevels), NoteFormat::Json).broken);
+  for (const std::size_t levels : {memberLevels + 1, std::size_t{1000000}}) {
+    const ImportInput input = readImportInput(nested(levels), NoteFormat::Json);
+    ASSERT_TRUE(input.broken) << levels;
+    EXPECT_EQ(input.broken->column, 7 + memberLevels + 1) << levels;
+    EXPECT_TRUE(input.notes.empty());
+  }
 }
 
 struct NoteCase {
