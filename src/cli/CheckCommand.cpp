@@ -1,8 +1,12 @@
 #include "cli/CheckCommand.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "archive/ArchivePaths.h"
@@ -20,6 +24,14 @@ constexpr std::int64_t kBlockRecords = 4096;
 // Findings of one kind that name records are told one by one up to this
 // many; the rest are counted (a file with LF line ends misaligns them all).
 constexpr std::int64_t kListedPerKind = 5;
+
+// A check that saw the archive change under it is made again, this many
+// times at most.
+constexpr int kCheckAttempts = 5;
+// Far longer than a writer takes between its records reaching the disk
+// and its count replaced.
+constexpr std::chrono::milliseconds kWriterPause{1000};
+constexpr std::chrono::milliseconds kStillPoll{10};
 
 const char* const kItemNames[] = {"il nome", "il numero delle note", "il percorso",
                                   "i 12 caratteri di configurazione"};
@@ -58,7 +70,10 @@ bool checkDescriptor(const DescriptorItems& items, Findings& findings) {
   return items.itemsRead >= 3;
 }
 
-void checkRecords(const RecordFile& records, const DescriptorItems& items, Findings& findings) {
+// Returns whether a finding concerns the end of the record file (its size,
+// records past the count): what a writer shows between writing its records
+// and replacing the count.
+bool checkRecords(const RecordFile& records, const DescriptorItems& items, Findings& findings) {
   const std::string file = records.file().filename().string();
   const std::int64_t size = records.size();
   // A short last record counts as one, as every reader takes it.
@@ -113,36 +128,101 @@ void checkRecords(const RecordFile& records, const DescriptorItems& items, Findi
   }
   findings.addRemainder(badEnds, "non finiscono con CR LF");
   findings.addRemainder(controls, "hanno caratteri di controllo");
+  return size % kRecordLength != 0 || (items.countIsNumber && count < whole);
 }
 
-int checkArchive(const CommandLine& line, std::FILE* out) {
-  const DescriptorItems items = inspectDescriptor(readDescriptorText(line.directory));
+struct CheckedArchive {
   Findings findings;
-  if (checkDescriptor(items, findings)) {
-    checkArchiveName(line.directory, items.descriptor);
-    const std::filesystem::path file = recordFilePath(line.directory, items.descriptor);
+  bool endOfRecordsFound = false;  // see checkRecords
+};
+
+CheckedArchive checkOnce(const std::filesystem::path& directory, const std::string& descriptor) {
+  const DescriptorItems items = inspectDescriptor(descriptor);
+  CheckedArchive checked;
+  if (checkDescriptor(items, checked.findings)) {
+    checkArchiveName(directory, items.descriptor);
+    const std::filesystem::path file = recordFilePath(directory, items.descriptor);
     if (!entryExists(file)) {
       if (items.descriptor.noteCount > 0) {
-        findings.add(file.filename().string() + " non c'è, ma il descrittore conta " +
-                     std::to_string(items.descriptor.noteCount) + " note");
+        checked.findings.add(file.filename().string() + " non c'è, ma il descrittore conta " +
+                             std::to_string(items.descriptor.noteCount) + " note");
       }
     } else {
       RecordFileOptions options;
       options.readOnly = true;
-      checkRecords(RecordFile::open(file, options), items, findings);
+      checked.endOfRecordsFound =
+          checkRecords(RecordFile::open(file, options), items, checked.findings);
     }
   }
-  OutputBuffer output(out);
-  for (const std::string& finding : findings.lines()) output.text() += finding + "\n";
-  if (findings.lines().empty()) output.text() += "Nessun difetto trovato\n";
-  output.flush();
-  return findings.lines().empty() ? kStatusDone : kStatusNothing;
+  return checked;
+}
+
+// What a writer changes: the descriptor's text and the record file's size
+// and time of change.
+struct ArchiveState {
+  std::string descriptor;
+  std::int64_t recordBytes = -1;
+  std::int64_t recordChangeSeconds = 0;
+  std::int64_t recordChangeNanoseconds = 0;
+  bool operator==(const ArchiveState&) const = default;
+};
+
+ArchiveState archiveState(const std::filesystem::path& directory) {
+  ArchiveState state;
+  state.descriptor = readDescriptorText(directory);
+  const DescriptorItems items = inspectDescriptor(state.descriptor);
+  if (items.itemsRead < 3) return state;
+  const std::filesystem::path file = recordFilePath(directory, items.descriptor);
+  struct stat info {};
+  if (::stat(file.c_str(), &info) == 0) {
+    state.recordBytes = info.st_size;
+    state.recordChangeSeconds = info.st_mtim.tv_sec;
+    state.recordChangeNanoseconds = info.st_mtim.tv_nsec;
+  }
+  return state;
+}
+
+// Whether the archive leaves `state` within `time`.
+bool changesWithin(const std::filesystem::path& directory, const ArchiveState& state,
+                   std::chrono::milliseconds time) {
+  const auto end = std::chrono::steady_clock::now() + time;
+  while (std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(kStillPoll);
+    if (!(archiveState(directory) == state)) return true;
+  }
+  return false;
+}
+
+// The check takes no lock, so a writer may change the archive under it. A
+// check is told only when the archive stayed the same from its start to
+// its end; findings at the end of the record file also wait for the archive
+// to stay still a moment longer, since a writer shows them between its
+// records and its count.
+int checkArchive(const CommandLine& line, std::FILE* out, std::FILE* err) {
+  for (int attempt = 0; attempt < kCheckAttempts; ++attempt) {
+    const ArchiveState before = archiveState(line.directory);
+    const CheckedArchive checked = checkOnce(line.directory, before.descriptor);
+    const ArchiveState after = archiveState(line.directory);
+    if (!(after == before)) continue;
+    if (checked.endOfRecordsFound && changesWithin(line.directory, after, kWriterPause)) continue;
+
+    const std::vector<std::string>& findings = checked.findings.lines();
+    OutputBuffer output(out);
+    for (const std::string& finding : findings) output.text() += finding + "\n";
+    if (findings.empty()) output.text() += "Nessun difetto trovato\n";
+    output.flush();
+    return findings.empty() ? kStatusDone : kStatusNothing;
+  }
+  reportMessage(err, "l'archivio ha continuato a cambiare durante il controllo (" +
+                         std::to_string(kCheckAttempts) +
+                         " tentativi): un altro programma vi scrive; riprovare più tardi");
+  return kStatusTrouble;
 }
 
 }  // namespace
 
 int runCheckCommand(const CommandLine& line, std::FILE* out, std::FILE* err) {
-  return reportingFailures(err, [&] { return checkArchive(line, out); });
+  return reportingFailures(err, [&] { return checkArchive(line, out, err); });
 }
 
 }  // namespace morfeta

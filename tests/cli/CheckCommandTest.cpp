@@ -1,8 +1,15 @@
 // --check on archives damaged one way each: every finding, and nothing
 // changed on the disk.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "cli/CommandRun.h"
 
@@ -91,6 +98,78 @@ TEST(CheckCommand, TrialArchiveIsSoundAndNoArchiveIsStatusTwo) {
   EXPECT_EQ(none.status, 2);
   EXPECT_NE(none.err.find("errore 53: File non trovato"), std::string::npos) << none.err;
   EXPECT_TRUE(std::filesystem::is_empty(empty.path()));
+}
+
+// The descriptor replaced whole, as a writer replaces it: a reader sees the
+// old text or the new one.
+void replaceDescriptor(const ScratchDirectory& scratch, const std::string& text) {
+  scratch.writeFile("DESCRIVE.NEW", text);
+  std::filesystem::rename(scratch.path() / "DESCRIVE.NEW", scratch.path() / "DESCRIVE.MRF");
+}
+
+void appendRecord(const ScratchDirectory& scratch, const std::string& text) {
+  std::ofstream(scratch.path() / "PROVA.MRF", std::ios::binary | std::ios::app)
+      << storedRecord(text);
+}
+
+// A writer between its records and its count: the records past the count
+// are a write in progress, not hidden notes.
+TEST(CheckBesideAWriter, WaitsForTheCountAfterTheRecords) {
+  ScratchDirectory scratch;
+  writeArchive(scratch, {"UNO", "DUE"});
+  appendRecord(scratch, "TRE");
+  auto check = std::async(std::launch::async, [&] {
+    return runMorfeta({scratch.path().string(), "--check"});
+  });
+  // The writer's pause before it replaces the count, the time its records
+  // take to reach the disk.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  replaceDescriptor(scratch, descriptorText(3));
+  const CommandRun run = check.get();
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.out, "Nessun difetto trovato\n");
+}
+
+TEST(CheckBesideAWriter, AnArchiveThatNeverStaysStillIsStatusTwo) {
+  ScratchDirectory scratch;
+  writeArchive(scratch, {"UNO", "DUE"});
+  std::atomic<bool> checking = true;
+  std::thread writer([&] {
+    while (checking) {
+      appendRecord(scratch, "ANCORA");
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  const CommandRun run = runMorfeta({scratch.path().string(), "--check"});
+  checking = false;
+  writer.join();
+  EXPECT_EQ(run.status, 2) << run.out << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "morfeta: l'archivio ha continuato a cambiare durante il controllo (5 tentativi): "
+            "un altro programma vi scrive; riprovare più tardi\n");
+}
+
+// A real import beside checks run one after another: each check tells the
+// archive as it was before or after the import, or that it kept changing.
+TEST(CheckBesideAWriter, AnImportIsNeverAFault) {
+  ScratchDirectory scratch;
+  writeArchive(scratch, numberedNotes(1000));
+  std::string input;
+  for (int k = 0; k < 50000; ++k) input += "NOTA IMPORTATA " + std::to_string(k) + "\n";
+  scratch.writeFile("note.txt", input);
+  const std::string dir = scratch.path().string();
+  const pid_t pid = startMorfeta({dir, "--import", "-"}, scratch.path() / "note.txt");
+  int status = 0;
+  do {
+    const CommandRun check = runMorfeta({dir, "--check"});
+    EXPECT_NE(check.status, 1) << check.out;
+    if (check.status == 2) {
+      EXPECT_NE(check.err.find("continuato a cambiare"), std::string::npos) << check.err;
+    }
+  } while (::waitpid(pid, &status, WNOHANG) == 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(runMorfeta({dir, "--check"}).status, 0);
 }
 
 }  // namespace
