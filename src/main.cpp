@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   try {
     line = morfeta::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const morfeta::UsageError& error) {
-    std::fprintf(stderr, "morfeta: %s\n%s", error.what(), morfeta::kUsageText);
+    std::fprintf(stderr, "morfeta: %s\n%s\n", error.what(), morfeta::kUsageHint);
     return morfeta::kStatusTrouble;
   }
   switch (line.action) {

@@ -5,6 +5,8 @@
 
 namespace morfeta {
 
+const char* const kUsageHint = "Prova 'morfeta --help'.";
+
 const char* const kUsageText =
     "Uso: morfeta [DIR | -C DIR] [COMANDO]\n"
     "Archivio di note di una riga. Senza comando apre a tutto schermo l'archivio\n"
@@ -25,8 +27,8 @@ const char* const kUsageText =
     "  --format FORMATO  per --export e --import: text (una nota a riga), csv o json\n"
     "  --check           controlla l'archivio senza cambiarlo\n"
     "  -C DIR            lavora sull'archivio di DIR\n"
-    "  --help            mostra questo testo\n"
-    "  --version         mostra la versione\n"
+    "  -h, --help        mostra questo testo\n"
+    "  -V, --version     mostra la versione\n"
     "\n"
     "Stato d'uscita: 0 riuscito (--search: qualcosa trovato), 1 niente trovato,\n"
     "righe rifiutate o difetti trovati, 2 errore (numero e testo sullo standard error).\n";
@@ -108,10 +110,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       onlyArguments = true;
     } else if (argument == "-C") {
       setDirectory(reader.value(argument));
-    } else if (argument == "--help" || argument == "--version") {
+    } else if (argument == "--help" || argument == "-h" || argument == "--version" ||
+               argument == "-V") {
       reader.noValue(argument);
       if (arguments.size() != 1) throw UsageError(argument + " va da solo");
-      line.action = argument == "--help" ? Action::Help : Action::Version;
+      line.action = argument == "--help" || argument == "-h" ? Action::Help : Action::Version;
     } else if (argument == "--search") {
       setAction(line, Action::Search);
       line.searches.push_back(reader.value(argument));

@@ -39,5 +39,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // The usage text of --help, one option a line.
 extern const char* const kUsageText;
+// The line that follows a usage error's message, instead of the whole usage.
+extern const char* const kUsageHint;
 
 }  // namespace morfeta

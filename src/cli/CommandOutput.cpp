@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "archive/ArchiveDescriptor.h"
 #include "archive/SystemFailure.h"
 #include "base/Cp437.h"
 
@@ -26,6 +27,10 @@ std::optional<std::string> directoryProblem(const std::filesystem::path& directo
   }
   if (!S_ISDIR(info.st_mode)) return directory.string() + ": non è una directory";
   return std::nullopt;
+}
+
+std::string noArchiveIn(const std::filesystem::path& directory) {
+  return directory.string() + ": nessun archivio (" + kDescriptorFileName + ")";
 }
 
 OutputBuffer::~OutputBuffer() {

@@ -43,6 +43,10 @@ int reportingFailures(std::FILE* err, Command&& command) {
 // directory), or nothing.
 std::optional<std::string> directoryProblem(const std::filesystem::path& directory);
 
+// "DIR: nessun archivio (DESCRIVE.MRF)", the start of every message about a
+// directory that holds no archive; each goes on with how to make one.
+std::string noArchiveIn(const std::filesystem::path& directory);
+
 // Collects what a command prints and writes it in large pieces; a write
 // that fails is a Failure.
 class OutputBuffer {

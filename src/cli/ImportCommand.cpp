@@ -8,6 +8,7 @@
 #include <string>
 
 #include "archive/ArchiveDescriptor.h"
+#include "archive/ArchivePaths.h"
 #include "archive/NewArchive.h"
 #include "archive/OpenArchive.h"
 #include "archive/SystemFailure.h"
@@ -78,10 +79,13 @@ int importNotes(const CommandLine& line, std::FILE* in, std::FILE* out, std::FIL
   archive.lock.acquire(archive.directory);
   const bool present = openArchiveIfPresent(archive);
   std::optional<ArchiveDescriptor> fresh;
+  if (present && line.name) {
+    reportMessage(err, "--name " + *line.name + " ignorato: l'archivio esiste già e si chiama " +
+                           cp437ToUtf8Text(trimmedArchiveName(archive.descriptor.name)));
+  }
   if (!present) {
     if (!line.name) {
-      reportMessage(err, line.directory.string() +
-                             ": nessun archivio (DESCRIVE.MRF); --name NOME per crearlo");
+      reportMessage(err, noArchiveIn(line.directory) + "; --name NOME per crearlo");
       return kStatusTrouble;
     }
     fresh = newArchiveNamed(*line.name, err);

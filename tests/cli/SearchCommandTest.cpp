@@ -176,11 +176,13 @@ INSTANTIATE_TEST_SUITE_P(
         TroubleCase{
             "MissingDirectoryFullScreen", {"-C", "DIR/NUOVA"}, "NUOVA: directory inesistente"},
         TroubleCase{"NotADirectory", {"DIR/FILE", "--search", "A"}, "FILE: non è una directory"},
-        TroubleCase{"CharacterWithoutCode", {"DIR", "--search", "5 €"}, "code page 437"},
+        TroubleCase{"CharacterWithoutCode",
+                    {trialArchiveDirectory().string(), "--search", "5 €"},
+                    "code page 437"},
         TroubleCase{"CountWithoutSearch", {"DIR", "--count"}, "--count vale solo con --search"},
         TroubleCase{"SearchWithoutExpression", {"DIR", "--search"}, "manca il valore di --search"},
         TroubleCase{"TwoDirectories", {"DIR", "-C", "DIR"}, "una sola directory"},
-        TroubleCase{"UnknownOption", {"--frobnicate"}, "Uso: morfeta"}),
+        TroubleCase{"UnknownOption", {"--frobnicate"}, "Prova 'morfeta --help'."}),
     [](const ::testing::TestParamInfo<TroubleCase>& param) { return param.param.name; });
 
 }  // namespace

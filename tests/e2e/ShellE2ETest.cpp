@@ -241,11 +241,12 @@ TEST(ShellEndToEnd, ArgumentsAreAnsweredWithoutStarting) {
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.output.starts_with("Uso: morfeta")) << help.output;
 
-  // An unknown option: the usage on the standard error, nothing on the output.
+  // An unknown option: the problem and where to read more on the standard
+  // error, nothing on the output.
   EXPECT_EQ(runBinary("--prova", false).output, "");
   const BinaryRun wrong = runBinary("--prova", true);
   EXPECT_EQ(wrong.status, 2);
-  EXPECT_NE(wrong.output.find("Uso: morfeta"), std::string::npos) << wrong.output;
+  EXPECT_EQ(wrong.output, "morfeta: argomento non previsto: --prova\nProva 'morfeta --help'.\n");
 }
 
 TEST(ShellEndToEnd, DirectoryArgumentOpensThatArchive) {
