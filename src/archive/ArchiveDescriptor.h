@@ -2,14 +2,14 @@
 #include <cstdint>
 #include <string>
 
+#include "base/DescriptorFields.h"
+
 namespace morfeta {
 
 inline constexpr int kNoteWidth = 72;
 inline constexpr int kRecordLength = kNoteWidth + 2;  // text, CR, LF
 // As the 72nd character of a note: the note goes on in the next record.
 inline constexpr char kContinuationMark = '@';
-// The name is also the record file's name, so DOS's 8 characters.
-inline constexpr int kArchiveNameWidth = 8;
 inline constexpr const char* kDescriptorFileName = "DESCRIVE.MRF";
 inline constexpr const char* kRecordFileExtension = ".MRF";
 inline constexpr const char* kNewConfigurationMarker = "ConfiguraPIC";

@@ -14,6 +14,7 @@
 #include "archive/SystemFailure.h"
 #include "base/ControlCodes.h"
 #include "base/Cp437.h"
+#include "base/DescriptorFields.h"
 #include "base/NumberText.h"
 #include "base/PosixFile.h"
 #include "cli/CommandOutput.h"
@@ -56,7 +57,7 @@ std::string placeOf(const InputProblem& problem) {
 std::optional<ArchiveDescriptor> newArchiveNamed(const std::string& utf8, std::FILE* err) {
   const Cp437Conversion name = utf8ToCp437(utf8);
   const bool unusable = name.problem != Cp437Conversion::Problem::None ||
-                        name.text.find_first_of(",:\"") != std::string::npos ||
+                        std::any_of(name.text.begin(), name.text.end(), isRefusedInField) ||
                         name.text.size() > static_cast<std::size_t>(kArchiveNameWidth) ||
                         std::any_of(name.text.begin(), name.text.end(), isControlCode);
   if (unusable) {

@@ -66,15 +66,11 @@ int searchChain(const CommandLine& line, std::FILE* out, std::FILE* err) {
     chain.entries.resetRunningCount();
 
     QueryMatcher matcher(query);
-    const auto keep = [&](std::int64_t position, std::string_view examined,
-                          std::int64_t recordNumber, std::size_t prefixes) {
+    const auto takeFound = [&](std::int64_t position, std::string_view examined,
+                               std::int64_t recordNumber, std::size_t prefixes) {
       ++count;
       if (kept) {
-        if (query.withinPrevious) {
-          chain.entries.appendEntry(foundEntry(position, examined));
-        } else {
-          chain.entries.appendNote(position, examined.size() > kRecordLength);
-        }
+        chain.entries.keep(position, examined);
         numbers.push_back(recordNumber);
       }
       if (listed) {
@@ -85,8 +81,8 @@ int searchChain(const CommandLine& line, std::FILE* out, std::FILE* err) {
     };
     if (query.withinPrevious) {
       FoundSink sink([&](std::int64_t position, std::string_view examined) {
-        keep(position, examined, chain.recordNumbers[static_cast<std::size_t>(position - 1)],
-             chain.prefixes);
+        takeFound(position, examined, chain.recordNumbers[static_cast<std::size_t>(position - 1)],
+                  chain.prefixes);
       });
       scanPreviousResult(chain.entries, matcher, sink);
       chain.prefixes += 1;
@@ -95,7 +91,7 @@ int searchChain(const CommandLine& line, std::FILE* out, std::FILE* err) {
         chain.entries.startArchiveNotes(archive.records, archive.descriptor.noteCount);
       }
       FoundSink sink([&](std::int64_t position, std::string_view examined) {
-        keep(position, examined, position, 0);
+        takeFound(position, examined, position, 0);
       });
       scanRecords(archive.records, archive.descriptor.noteCount, matcher, sink);
       chain.prefixes = 1;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/DescriptorFields.h"
 #include "console/Key.h"
 #include "editor/NumericLiteral.h"
 
@@ -77,7 +78,7 @@ void LineEditor(Console& console, Answer& answer, int fieldWidth, EntryMode mode
       return;
     }
     if (code == keys::kEnter) break;
-    if (code == ',' || code == ':' || code == '"') continue;
+    if (isRefusedInField(static_cast<char>(code))) continue;
     if (code == keys::kBackspace && !typed.empty()) {
       // The cell the cursor mark leaves shows again what it held before
       // the text reached it.

@@ -1,6 +1,9 @@
 #include "editor/PathInput.h"
 
+#include <algorithm>
+
 #include "base/Blanks.h"
+#include "base/DescriptorFields.h"
 #include "console/Key.h"
 
 namespace morfeta {
@@ -40,7 +43,7 @@ std::string PathInput(Console& console) {
   screen.setCursorVisible(true);
   for (;;) {
     const std::string text = typedLine(console);
-    if (text.find_first_of(",\"") == std::string::npos) {
+    if (std::none_of(text.begin(), text.end(), endsDescriptorField)) {
       screen.setCursorVisible(false);
       return withoutSurroundingBlanks(text);
     }

@@ -37,8 +37,8 @@ void fillMenuSettings(MenuSettings& menu) {
 
 const MenuOperations& standardOperations() {
   static const MenuOperations operations{
-      InsertNotes,  runSearchScreen, runBrowseScreen, UpdateByNumber,
-      PrintListing, ArchiveCreation, ShowHelpPage,    ExitConfirmation,
+      InsertNotes,  SearchScreen,    BrowseScreen, UpdateByNumber,
+      PrintListing, ArchiveCreation, ShowHelpPage, ExitConfirmation,
   };
   return operations;
 }

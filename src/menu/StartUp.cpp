@@ -20,7 +20,7 @@ void ReEntry(Session& session, const MenuOperations& operations) {
   // A loop, not a call from the menu back into itself: a creation from the
   // menu closes the files and the descriptor is read again here.
   do {
-    openArchiveWithRecovery(session);
+    ArchiveRecovery(session);
   } while (MainMenu(session, operations) == MenuExit::ReEntry);
 }
 

@@ -7,11 +7,11 @@
 
 namespace morfeta {
 
-void openArchiveWithRecovery(Session& session) {
+void ArchiveRecovery(Session& session) {
   // A loop, not a recursion: the user may answer N or abandon a creation
   // any number of times.
   while (!openArchiveIfPresent(session.archive)) {
-    showMissingArchive(session);
+    MissingArchiveMessage(session);
     if (MissingArchiveDialogue(session) == MissingArchiveChoice::Create) {
       ArchiveCreation(session);
     }

@@ -7,6 +7,6 @@ struct Session;
 // Opens the session's archive; while the descriptor is missing, the
 // missing-archive message and dialogue, until a retry finds a descriptor or
 // a creation writes one. Every other failure goes on to the caller.
-void openArchiveWithRecovery(Session& session);
+void ArchiveRecovery(Session& session);
 
 }  // namespace morfeta

@@ -58,7 +58,7 @@ void printMarked(PrinterPort& printer, const std::vector<std::string>& marked) {
 
 }  // namespace
 
-void runBrowseScreen(Session& session) {
+void BrowseScreen(Session& session) {
   drawTitle(session.screen());
   const std::vector<std::string> marked = browseEntries(session);
   if (!marked.empty()) printMarked(session.printer, marked);

@@ -5,6 +5,6 @@ namespace morfeta {
 struct Session;
 
 // "Visione": shows the found notes one by one; prints the marked ones.
-void runBrowseScreen(Session& session);
+void BrowseScreen(Session& session);
 
 }  // namespace morfeta

@@ -10,7 +10,7 @@ constexpr double kMessageSeconds = 1.0;
 
 }  // namespace
 
-void showMissingArchive(Session& session) {
+void MissingArchiveMessage(Session& session) {
   TextScreen& screen = session.screen();
   screen.clear();
   screen.locate(1, 29);

@@ -4,7 +4,6 @@
 
 #include "screens/FoundListing.h"
 #include "screens/Session.h"
-#include "search/FoundEntry.h"
 #include "search/QueryMatcher.h"
 #include "search/RecordScan.h"
 
@@ -28,9 +27,8 @@ struct ListingSink {
 // per entry read.
 struct EntrySink : ListingSink {
   void found(std::int64_t position, std::string_view examined) {
-    std::string entry = foundEntry(position, examined);
     listing.add(position, examined);
-    session.results.appendEntry(std::move(entry));
+    session.results.keep(position, examined);
   }
 };
 
@@ -38,7 +36,7 @@ struct EntrySink : ListingSink {
 struct NoteSink : ListingSink {
   void found(std::int64_t position, std::string_view examined) {
     listing.addNote(position, examined);
-    session.results.appendNote(position, examined.size() > kRecordLength);
+    session.results.keep(position, examined);
   }
 };
 

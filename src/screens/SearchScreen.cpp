@@ -27,7 +27,7 @@ void drawHeading(TextScreen& screen) {
 
 // The dialogue grows down the screen, one expression after another, and
 // scrolls; an empty answer leaves the last completed result published.
-void runSearchScreen(Session& session) {
+void SearchScreen(Session& session) {
   TextScreen& screen = session.screen();
   drawHeading(screen);
   for (;;) {

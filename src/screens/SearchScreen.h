@@ -5,6 +5,6 @@ namespace morfeta {
 struct Session;
 
 // "Ricerca": asks for expressions until an empty answer.
-void runSearchScreen(Session& session);
+void SearchScreen(Session& session);
 
 }  // namespace morfeta

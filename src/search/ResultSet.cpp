@@ -45,6 +45,14 @@ void ResultSet::appendEntry(std::string text) {
   storeAt(texts_, runningCount_, std::move(text));
 }
 
+void ResultSet::keep(std::int64_t position, std::string_view examined) {
+  if (runningAreNotes_) {
+    appendNote(position, examined.size() > kRecordLength);
+  } else {
+    appendEntry(foundEntry(position, examined));
+  }
+}
+
 void ResultSet::readAhead(std::size_t slot, std::int64_t first) const {
   std::size_t end = slot;
   while (end + 1 < notes_.size() && end + 1 - slot < kAheadEntries &&

@@ -32,6 +32,11 @@ class ResultSet {
   // previous result the entry replaced has always been read already.
   void appendEntry(std::string text);
 
+  // What the running search found at `position`, examined as `examined`:
+  // after startArchiveNotes the note's number (the record file holds its
+  // text), otherwise the entry with its text.
+  void keep(std::int64_t position, std::string_view examined);
+
   // Entry `index` (1 to the published count): number, blank, examined text.
   std::string entryAt(std::int64_t index) const;
   // The published count; 0 before any search.

@@ -206,11 +206,14 @@ TEST(ImportCommand, WithoutAnArchiveNeedsANameAndCreatesNothingOnRefusal) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(entries(), 0);
   // DEL is a control code like the ones below 32: refused as a name, not
-  // left to the file name check.
-  run = runMorfeta({dir, "--import", "-", "--name", "LI\177BRI"}, "UNO\n");
-  EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find("--name"), std::string::npos) << run.err;
-  EXPECT_EQ(entries(), 0);
+  // left to the file name check; nor can a name hold what the creation
+  // dialogue's field refuses.
+  for (const char* name : {"LI\177BRI", "LI,BRI", "LI:BRI", "LI\"BRI"}) {
+    run = runMorfeta({dir, "--import", "-", "--name", name}, "UNO\n");
+    EXPECT_EQ(run.status, 2) << name;
+    EXPECT_NE(run.err.find("--name"), std::string::npos) << run.err;
+    EXPECT_EQ(entries(), 0) << name;
+  }
   run = runMorfeta({dir, "--import", "-", "--name", "LIBRI"}, "UNO\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(scratch.readFile("DESCRIVE.MRF"), descriptorText(1, "LIBRI"));

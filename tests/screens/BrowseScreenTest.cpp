@@ -58,7 +58,7 @@ TEST_F(BrowseScreenTest, WithoutFoundRecordsShowsOnlyTheEndLine) {
   screen.printText("main menu left over");
   keys.extended(keys::kF1);
 
-  runBrowseScreen(session);
+  BrowseScreen(session);
 
   ASSERT_EQ(keys.waits().size(), 1u);
   const TextScreen& wait = keys.waits().front();
@@ -76,7 +76,7 @@ TEST_F(BrowseScreenTest, ShowsEachEntryInBrightWhiteAndPrintsTheMarkedOnes) {
   // "P" marks, an extended key counts as one key, "p" marks too.
   keys.type("P").extended(keys::kDown).type("p").type("x");
 
-  runBrowseScreen(session);
+  BrowseScreen(session);
 
   ASSERT_EQ(keys.waits().size(), 4u);
   const TextScreen& first = keys.waits().front();
@@ -129,7 +129,7 @@ TEST_F(BrowseScreenTest, EscStopsAtOnceAndStillPrintsWhatWasMarked) {
     run.results.publish();
     backend.type(c.keys);
 
-    runBrowseScreen(run);
+    BrowseScreen(run);
 
     ASSERT_EQ(backend.waits().size(), c.waits);
     EXPECT_TRUE(backend.exhausted());
@@ -155,7 +155,7 @@ TEST_F(BrowseScreenTest, EntriesWithSeveralNumbersWrapOnScreenAndBreakOnPaper) {
   found({deep, entry("0008", "ALTRO")});
   keys.type("P").type("x").type("x");
 
-  runBrowseScreen(session);
+  BrowseScreen(session);
 
   const TextScreen& second = screenAfter(keys, "P");
   EXPECT_EQ(second.rowText(5), "0001 0003 0007 " + text.substr(0, 65));
@@ -178,7 +178,7 @@ TEST_F(BrowseScreenTest, EveryMarkedEntryIsPrintedEvenPastThreeHundred) {
   found(entries);
   keys.type(std::string(305, 'p')).type("x");
 
-  runBrowseScreen(session);
+  BrowseScreen(session);
 
   ASSERT_EQ(printerSink.jobs().size(), 1u);
   std::string expected = kTitle;
@@ -205,7 +205,7 @@ TEST_F(BrowseScreenTest, AnUnreachablePrinterFailsAndLeavesTheFoundRecords) {
   keys.type("p").type("x");
 
   try {
-    runBrowseScreen(run);
+    BrowseScreen(run);
     FAIL() << "no failure";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.number(), failures::kDeviceUnavailable);
@@ -254,7 +254,7 @@ TEST_F(BrowseAfterUpdateTest, ANoteBlankedOrAddedToAfterTheSearchIsBrowsedAsFoun
   }
   keys.type("xxx").enter();
   const std::size_t browsingStarts = keys.waits().size();
-  runBrowseScreen(session);
+  BrowseScreen(session);
   EXPECT_EQ(keys.waits().at(browsingStarts).rowText(5).substr(0, 77), asFound[0].substr(0, 77));
   EXPECT_EQ(screenAfter(keys, "xx").rowText(11).substr(0, 77),
             "0004 " + storedRecord("DELTA").substr(0, 72));

@@ -34,7 +34,7 @@ class MissingArchive : public testing::SessionFixture {
 TEST_F(MissingArchive, MessagePauseAndQuestionThenARetryFindsTheArchive) {
   descriptorAppearsAtWait(5);
   keys.type("x").escape().extended(49).enter().type("n");
-  openArchiveWithRecovery(session);
+  ArchiveRecovery(session);
 
   // The message, shown during the one pause before the question.
   ASSERT_EQ(keys.presented().size(), 1u);
@@ -59,7 +59,7 @@ TEST_F(MissingArchive, MessagePauseAndQuestionThenARetryFindsTheArchive) {
 TEST_F(MissingArchive, EachNWhileStillMissingShowsTheMessageAgain) {
   descriptorAppearsAtWait(3);
   keys.type("NNN");
-  openArchiveWithRecovery(session);
+  ArchiveRecovery(session);
   EXPECT_EQ(clock.sleeps(), 3);
   EXPECT_EQ(keys.presented().size(), 3u);
   for (const auto& shown : keys.presented()) {
@@ -69,7 +69,7 @@ TEST_F(MissingArchive, EachNWhileStillMissingShowsTheMessageAgain) {
 
 TEST_F(MissingArchive, SCreatesTheArchiveWhichIsThenOpened) {
   keys.type("S").type("libri").enter().enter().type("S");
-  openArchiveWithRecovery(session);
+  ArchiveRecovery(session);
   EXPECT_EQ(textAt(screenAfter(keys, "S"), 2, 30, 19), "FORMAZIONE ARCHIVIO");
   EXPECT_EQ(scratch.readFile("DESCRIVE.MRF"), "libri   \r\n 0 \r\n\r\nConfiguraPIC\r\n");
   EXPECT_EQ(session.archive.descriptor.name, "libri") << "read back without its blanks";
@@ -86,7 +86,7 @@ TEST_F(MissingArchive, AbandonedCreationsLeadBackToTheMessage) {
   keys.type("S").type("X").enter().type("dati/").enter().escape();
   keys.type("N");
   descriptorAppearsAtWait(keys.pending());
-  openArchiveWithRecovery(session);
+  ArchiveRecovery(session);
   EXPECT_EQ(clock.sleeps(), 3);
   EXPECT_FALSE(exists("X.MRF"));
   EXPECT_EQ(session.archive.descriptor.name, "LIBRI");
@@ -97,14 +97,14 @@ TEST_F(MissingArchive, AThousandRetriesAndAHundredAbandonedCreationsDoNotNest) {
   for (int i = 0; i < 100; ++i) keys.type("S").enter();
   keys.type("N");
   descriptorAppearsAtWait(keys.pending());
-  openArchiveWithRecovery(session);
+  ArchiveRecovery(session);
   EXPECT_EQ(clock.sleeps(), 1101);
   EXPECT_EQ(session.archive.descriptor.name, "LIBRI");
 }
 
 TEST_F(MissingArchive, OtherFailuresAreNotRecovered) {
   scratch.writeFile("DESCRIVE.MRF", "LIBRI\r\n 0 \r\n");
-  EXPECT_EQ(testing::failureOf([&] { openArchiveWithRecovery(session); }), failures::kInputPastEnd);
+  EXPECT_EQ(testing::failureOf([&] { ArchiveRecovery(session); }), failures::kInputPastEnd);
   EXPECT_EQ(clock.sleeps(), 0);
   EXPECT_TRUE(keys.waits().empty());
 }

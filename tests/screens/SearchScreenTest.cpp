@@ -26,7 +26,7 @@ class SearchScreenTest : public morfeta::testing::SessionFixture {
 TEST_F(SearchScreenTest, SearchListsFoundNotesAndCountBelowTheExpression) {
   makeArchive({"PC OLIVETTI M24", "IBM AT", "OLIVETTI 80386"});
   keys.type("olivetti").enter().idleUntilWait().enter();
-  runSearchScreen(session);
+  SearchScreen(session);
 
   ASSERT_EQ(keys.waits().size(), 10u);  // 8 letters, Enter, Enter
   const TextScreen& first = keys.waits().front();
@@ -67,7 +67,7 @@ TEST_F(SearchScreenTest, LongListingScrollsAndTheNextPromptStandsOnTheLastRow) {
   for (int number = 1; number <= 40; ++number) notes.push_back("NOTA " + std::to_string(number));
   makeArchive(notes);
   keys.type(" ").enter().idleUntilWait().type("#NOTA 4").enter().idleUntilWait().enter();
-  runSearchScreen(session);
+  SearchScreen(session);
 
   const TextScreen& afterAll = screenAfter(keys, " \r");
   EXPECT_EQ(cells(afterAll, 19, 1, 13), "0040 NOTA 40 ");
@@ -92,9 +92,9 @@ TEST_F(SearchScreenTest, LongListingScrollsAndTheNextPromptStandsOnTheLastRow) {
 TEST_F(SearchScreenTest, EmptyAnswerAtOnceKeepsTheLastResult) {
   makeArchive({"ALFA", "BETA"});
   keys.type("ALFA").enter().idleUntilWait().enter();
-  runSearchScreen(session);
+  SearchScreen(session);
   keys.enter();
-  runSearchScreen(session);
+  SearchScreen(session);
   EXPECT_EQ(session.results.browsingCount(), 1);
   EXPECT_EQ(session.results.entryAt(1), "0001 " + storedRecord("ALFA"));
 }
