@@ -30,3 +30,25 @@ mean_ms() {
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# The median ms of each of several shell commands timed in turn: ROUNDS
+# rounds (3 unless set) of one hyperfine run over all of them, RUNS runs
+# (5 unless set) of each a round, so that a change in the machine's load
+# falls on every command alike. Prints the medians, one a line, in the
+# order of the commands.
+paired_medians_ms() {
+  local json round
+  json=$(mktemp -d)
+  for ((round = 1; round <= ${ROUNDS:-3}; ++round)); do
+    LC_ALL=C hyperfine --style none --warmup 1 --runs "${RUNS:-5}" -i \
+      --export-json "$json/$round.json" "$@" >/dev/null 2>&1
+  done
+  python3 - "$json" <<'PY'
+import glob, json, statistics, sys
+rounds = [json.load(open(f))["results"] for f in sorted(glob.glob(sys.argv[1] + "/*.json"))]
+for k in range(len(rounds[0])):
+    times = [t for r in rounds for t in r[k]["times"]]
+    print("%.1f" % (statistics.median(times) * 1000))
+PY
+  rm -rf "$json"
+}
