@@ -8,6 +8,7 @@
 #include "base/Cp437.h"
 #include "cli/CommandOutput.h"
 #include "cli/ExportFormats.h"
+#include "search/FoundCount.h"
 #include "search/FoundEntry.h"
 #include "search/QueryMatcher.h"
 #include "search/QueryParser.h"
@@ -86,6 +87,9 @@ int searchChain(const CommandLine& line, std::FILE* out, std::FILE* err) {
       });
       scanPreviousResult(chain.entries, matcher, sink);
       chain.prefixes += 1;
+    } else if (!kept && !listed) {
+      count = countFoundNotes(archive.records, archive.descriptor.noteCount, matcher);
+      chain.prefixes = 1;
     } else {
       if (kept && archive.records.isOpen()) {
         chain.entries.startArchiveNotes(archive.records, archive.descriptor.noteCount);

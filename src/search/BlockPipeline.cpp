@@ -1,32 +1,11 @@
 #include "search/BlockPipeline.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <system_error>
 
+#include "search/ScanThreads.h"
+
 namespace morfeta {
-namespace {
-
-constexpr unsigned kMostThreads = 16;
-
-// The cores this process may run on (a container or taskset may allow fewer
-// than the machine has).
-unsigned usableCores() {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-    return static_cast<unsigned>(CPU_COUNT(&allowed));
-  }
-  return std::thread::hardware_concurrency();
-}
-
-std::size_t threadsFor(std::int64_t noteCount) {
-  if (noteCount < BlockPipeline::kParallelFromNotes) return 0;
-  return std::clamp(usableCores(), 1u, kMostThreads);
-}
-
-}  // namespace
 
 BlockPipeline::BlockPipeline(const RecordFile& records, std::int64_t noteCount,
                              QueryMatcher& matcher)
@@ -34,7 +13,7 @@ BlockPipeline::BlockPipeline(const RecordFile& records, std::int64_t noteCount,
       noteCount_(std::max<std::int64_t>(noteCount, 0)),
       matcher_(matcher),
       blockCount_((noteCount_ + kBlockRecords - 1) / kBlockRecords) {
-  const std::size_t threads = threadsFor(noteCount_);
+  const std::size_t threads = scanThreadsFor(noteCount_);
   slots_.resize(std::max<std::size_t>(1, 2 * threads));
   threads_.reserve(threads);
   try {
@@ -73,6 +52,7 @@ void BlockPipeline::fill(Slot& slot, std::int64_t index, QueryMatcher& matcher, 
     slot.block.read(records_, noteCount_, first, std::min(kBlockRecords, noteCount_ - first + 1));
     slot.block.match(matcher, noteCount_,
                      guess ? slot.block.startsWithSecond : previousEndsJoined_);
+    slot.block.testPlainRecords();
   } catch (...) {
     slot.failure = std::current_exception();
   }
@@ -122,6 +102,7 @@ const ScannedBlock* BlockPipeline::next() {
   // knowing now how the block before ended.
   if (slot.block.startsWithSecond != previousEndsJoined_) {
     slot.block.match(matcher_, noteCount_, previousEndsJoined_);
+    slot.block.testPlainRecords();
   }
   previousEndsJoined_ = slot.block.endsJoined;
   return &slot.block;

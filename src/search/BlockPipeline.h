@@ -32,8 +32,6 @@ class BlockPipeline {
   // Records per block: large enough that the file is read in a few big
   // pieces, small enough to stay in the processor's cache.
   static constexpr std::int64_t kBlockRecords = 4096;
-  // Below this many notes one thread is faster than starting the others.
-  static constexpr std::int64_t kParallelFromNotes = 65536;
 
  private:
   struct Slot {

@@ -1,5 +1,7 @@
 #include "search/QueryMatcher.h"
 
+#include <algorithm>
+
 namespace morfeta {
 
 QueryMatcher::QueryMatcher(const Query& query)
@@ -7,6 +9,8 @@ QueryMatcher::QueryMatcher(const Query& query)
       orOp_(query.orOp),
       notOp_(query.notOp),
       almostOp_(query.almostOp),
+      needs1_(!notOp_ || andOp_ || orOp_),
+      needs2_(notOp_ || orOp_),
       term1_(query.term1),
       term2_(query.term2),
       fragments_(fragmentFinder(query.term1, query.fragmentLength)) {}
@@ -26,6 +30,14 @@ bool QueryMatcher::found(std::size_t begin, std::size_t end) {
   if (has1 && !andOp_ && !orOp_ && !notOp_) return true;
   if (!almostOp_) return false;
   return fragments_.occursIn(begin, end);
+}
+
+std::size_t QueryMatcher::nextCandidate(std::size_t from) {
+  std::size_t next = std::string_view::npos;
+  if (needs1_) next = term1_.nextFrom(from);
+  if (needs2_ && next > from) next = std::min(next, term2_.nextFrom(from));
+  if (almostOp_ && next > from) next = std::min(next, fragments_.nextFrom(from));
+  return next;
 }
 
 }  // namespace morfeta

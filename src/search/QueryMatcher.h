@@ -24,9 +24,17 @@ class QueryMatcher {
     startText(text);
     return found(0, text.size());
   }
+  // The first place at or after `from` in the current text where a term
+  // that some rule needs starts: a note that ends at or before it is not
+  // found, so a scan asks `found` only of the notes that reach it (npos:
+  // no note from `from` on is found).
+  std::size_t nextCandidate(std::size_t from);
 
  private:
   bool andOp_, orOp_, notOp_, almostOp_;
+  // The terms of which every found note holds at least one: term1 for the
+  // plain, AND and OR rules, term2 for NOT and OR, the runs for ALM.
+  bool needs1_, needs2_;
   TermFinder term1_;
   TermFinder term2_;
   TermFinder fragments_;

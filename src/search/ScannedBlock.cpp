@@ -30,6 +30,9 @@ void ScannedBlock::match(QueryMatcher& matcher, std::int64_t noteCount, bool fir
   const char* data = buffer.data();
   matcher.startText(std::string_view(data, bytes));
   const std::int64_t end = first + count;
+  // Only the notes that reach the next place where a needed term starts are
+  // matched; the others cost a look at their continuation mark.
+  std::size_t candidate = 0;
   for (std::int64_t record = first + (firstIsSecond ? 1 : 0); record < end; ++record) {
     const std::size_t begin = firstOffset + static_cast<std::size_t>(record - first) * kRecordBytes;
     const bool continued = data[begin + kNoteWidth - 1] == kContinuationMark && record < noteCount;
@@ -38,12 +41,17 @@ void ScannedBlock::match(QueryMatcher& matcher, std::int64_t noteCount, bool fir
       endsJoined = record == end;
     }
     const std::size_t stop = begin + (continued ? 2 : 1) * kRecordBytes;
-    if (matcher.found(begin, stop)) {
+    if (candidate < begin) candidate = matcher.nextCandidate(begin);
+    if (candidate < stop && matcher.found(begin, stop)) {
       hits.push_back(
           Hit{notes, record, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(stop)});
     }
     ++notes;
   }
+}
+
+void ScannedBlock::testPlainRecords() {
+  const char* data = buffer.data();
   // Only a block with found notes has them listed.
   plainRecords =
       !hits.empty() && onlyLineEndControls(std::string_view(data, bytes).substr(firstOffset));

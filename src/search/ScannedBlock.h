@@ -51,6 +51,8 @@ struct ScannedBlock {
             std::int64_t recordCount);
   // Examines the notes that start in the block.
   void match(QueryMatcher& matcher, std::int64_t noteCount, bool firstIsSecond);
+  // Sets `plainRecords`, for a scan whose found notes are listed.
+  void testPlainRecords();
 };
 
 }  // namespace morfeta

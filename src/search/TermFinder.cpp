@@ -3,7 +3,10 @@
 namespace morfeta {
 
 TermFinder::TermFinder(const std::vector<std::string_view>& terms) {
-  if (!terms.empty() && !terms.front().empty()) search_.emplace(terms);
+  if (!terms.empty() && !terms.front().empty()) {
+    search_.emplace(terms);
+    length_ = search_->length();
+  }
 }
 
 void TermFinder::startText(std::string_view text) {
@@ -11,16 +14,16 @@ void TermFinder::startText(std::string_view text) {
   known_ = false;
 }
 
-bool TermFinder::occursIn(std::size_t begin, std::size_t end) {
-  if (!search_) return end > begin;
+std::size_t TermFinder::nextFrom(std::size_t from) {
+  if (!search_) return from;
   const bool cacheServes =
-      known_ && begin >= searchedFrom_ && (next_ == std::string_view::npos || next_ >= begin);
+      known_ && from >= searchedFrom_ && (next_ == std::string_view::npos || next_ >= from);
   if (!cacheServes) {
-    searchedFrom_ = begin;
-    next_ = search_->find(text_, begin);
+    searchedFrom_ = from;
+    next_ = search_->find(text_, from);
     known_ = true;
   }
-  return next_ != std::string_view::npos && next_ + search_->length() <= end;
+  return next_;
 }
 
 }  // namespace morfeta

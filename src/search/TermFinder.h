@@ -22,10 +22,18 @@ class TermFinder {
   // A new text to search; forgets what was found in the previous one.
   void startText(std::string_view text);
   // Whether a term stands wholly within [begin, end) of the text.
-  bool occursIn(std::size_t begin, std::size_t end);
+  bool occursIn(std::size_t begin, std::size_t end) {
+    if (!search_) return end > begin;
+    const std::size_t next = nextFrom(begin);
+    return next != std::string_view::npos && next + length_ <= end;
+  }
+  // The first place at or after `from` where a term starts (npos: none);
+  // `from` itself for the empty term, which occurs in every piece.
+  std::size_t nextFrom(std::size_t from);
 
  private:
   std::optional<NeedleSearch> search_;  // none: the empty term
+  std::size_t length_ = 0;
   std::string_view text_;
   // The first occurrence at or after searchedFrom_ (npos: none).
   std::size_t searchedFrom_ = 0;

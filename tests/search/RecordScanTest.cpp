@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "search/FoundCount.h"
 #include "search/QueryMatcher.h"
 #include "search/QueryParser.h"
 #include "search/RecordScan.h"
@@ -94,10 +95,13 @@ std::vector<std::int64_t> scanSizes() {
 }
 
 TEST(RecordScan, FindsWhatThePlainRulesFindInRecordOrder) {
-  const std::vector<std::string> expressions = {
+  std::vector<std::string> expressions = {
       "A",  "DE",     "OP-AND-BA", "PA-OR-EEE", "NOT-AB",       "NOT-ALM-ABCDE",
       " ",  "ALM-AB", "ALM-ABCD",  "ALM-ABCDE", "ALM-POPABCDE", "ALM-ABCDEOPABCDEOPABCDE",
-      "E@", "@\r\nA", "QQ",        "ALM-QXQX"};
+      "E@", "@\r\nA", "QQ",        "ALM-QXQX",  "-AND-OP",      "NOT-AB-OR-CD"};
+  // The rules together: each one's needed term drives the scan.
+  const std::vector<std::string> combined = {"DE-AND-AB NOT-C", "ALM-ABC-OR-DE"};
+  expressions.insert(expressions.end(), combined.begin(), combined.end());
   std::mt19937 random(16);
   for (const std::int64_t noteCount : scanSizes()) {
     ScratchDirectory scratch;
@@ -118,6 +122,9 @@ TEST(RecordScan, FindsWhatThePlainRulesFindInRecordOrder) {
         ASSERT_EQ(found[i], expected[i])
             << expression << " in " << noteCount << " notes, hit " << i;
       }
+      ASSERT_EQ(countFoundNotes(records, noteCount, QueryMatcher(query)),
+                static_cast<std::int64_t>(expected.size()))
+          << expression << " counted in " << noteCount << " notes";
     }
   }
 }
