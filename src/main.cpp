@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -66,6 +67,10 @@ int runFullScreen(const std::filesystem::path& directory) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past a file-size limit then fails with EFBIG, which is reported
+  // as a full disk and undone like one, instead of killing the program in
+  // the middle of a write.
+  std::signal(SIGXFSZ, SIG_IGN);
   morfeta::CommandLine line;
   try {
     line = morfeta::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));

@@ -27,7 +27,8 @@ void ArchiveLock::acquire(const std::filesystem::path& directory) {
   if (!handle.isOpen()) {
     throwSystemFailure(errno, FileOperation::LockArchive, "archive lock open", shown);
   }
-  if (lockExclusively(handle.get(), "archive lock", shown)) handle_ = std::move(handle);
+  lockExclusively(handle.get(), "archive lock", shown);
+  handle_ = std::move(handle);
 }
 
 }  // namespace morfeta

@@ -31,6 +31,20 @@ constexpr std::size_t kLargestDescriptor = 1 << 16;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Where a field without quotes ends. A field is read without its leading
+// blanks, so one that holds one of these or begins with a blank is written
+// between double quotes and reads back as it was. Trailing blanks are left
+// bare: the creation pads the name with them, and they never name a file.
+constexpr std::string_view kUnquotedFieldEnds = ",\r\n";
+constexpr char kFieldQuote = '"';
+
+std::string fieldAsWritten(const std::string& value) {
+  const bool needsQuotes =
+      value.find_first_of(kUnquotedFieldEnds) != std::string::npos || value.starts_with(' ');
+  if (!needsQuotes) return value;
+  return kFieldQuote + value + kFieldQuote;
+}
+
 // The number a count line says, read as a decimal number is: a sign, a
 // decimal point and an exponent (E or D) may be there ("+2", "2.0" and
 // "2E0" are all 2); a fraction is rounded to the nearest whole number,
@@ -78,13 +92,13 @@ class DescriptorReader {
     if (atEnd()) endedEarly();
     while (!atEnd() && bytes_[pos_] == ' ') ++pos_;
     std::string value;
-    if (!atEnd() && bytes_[pos_] == '"') {
-      const auto close = bytes_.find('"', ++pos_);
+    if (!atEnd() && bytes_[pos_] == kFieldQuote) {
+      const auto close = bytes_.find(kFieldQuote, ++pos_);
       const auto end = close == std::string_view::npos ? bytes_.size() : close;
       value = bytes_.substr(pos_, end - pos_);
       pos_ = end;
     } else {
-      const auto end = std::min(bytes_.find_first_of(",\r\n", pos_), bytes_.size());
+      const auto end = std::min(bytes_.find_first_of(kUnquotedFieldEnds, pos_), bytes_.size());
       value = withoutTrailingBlanks(bytes_.substr(pos_, end - pos_));
       pos_ = end;
     }
@@ -148,46 +162,104 @@ std::string readWholeFile(const std::filesystem::path& file) {
 // What follows the descriptor file's name in the name of a save's temporary.
 constexpr std::string_view kTemporaryMark = ".new-";
 
-// A new file beside `target` that no other writer uses.
-std::filesystem::path createTemporaryBeside(const std::filesystem::path& target, FileHandle& out) {
-  for (unsigned attempt = 0;; ++attempt) {
-    std::filesystem::path temporary = target;
-    temporary +=
-        std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    out = FileHandle(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                            static_cast<mode_t>(kNewFileMode)));
-    if (out.isOpen()) return temporary;
-    if (errno != EEXIST || attempt > 100) {
-      throwSystemFailure(errno, FileOperation::WriteDescriptor, "descriptor create", target);
-    }
-  }
+// The directory `handle` is open on, as a path that reaches it through the
+// handle: still the same directory after it is renamed or replaced.
+std::filesystem::path pathThrough(int handle) {
+  return std::filesystem::path("/proc/self/fd") / std::to_string(handle);
 }
 
 // A descriptor linked on purpose stays linked: the file the link names is
 // the one replaced. A dangling link is replaced itself.
-std::filesystem::path linkedFile(const std::filesystem::path& file) {
+std::optional<std::filesystem::path> linkedFile(const std::filesystem::path& file) {
   std::error_code error;
-  if (!std::filesystem::is_symlink(file, error)) return file;
+  if (!std::filesystem::is_symlink(file, error)) return std::nullopt;
   std::filesystem::path named = std::filesystem::canonical(file, error);
-  return error ? file : named;
+  if (error) return std::nullopt;
+  return named;
+}
+
+int openDirectory(const std::filesystem::path& directory, const std::filesystem::path& shown) {
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throwSystemFailure(errno, FileOperation::WriteDescriptor, "descriptor open", shown);
+  return fd;
 }
 
 // The new descriptor never grants more than the one it replaces did.
-void keepPermissionsOf(const std::filesystem::path& previous, int fd) {
+void keepPermissionsOf(int directory, const std::string& previous, int fd) {
   struct stat old {};
   struct stat fresh {};
-  if (::stat(previous.c_str(), &old) == 0 && ::fstat(fd, &fresh) == 0) {
+  if (::fstatat(directory, previous.c_str(), &old, 0) == 0 && ::fstat(fd, &fresh) == 0) {
     ::fchmod(fd, fresh.st_mode & old.st_mode & 0777);
   }
 }
 
 }  // namespace
 
+DescriptorReplacement::DescriptorReplacement(const std::filesystem::path& directory,
+                                             int directoryHandle) {
+  if (directoryHandle < 0) {
+    ownDirectory_ = FileHandle(openDirectory(directory, directory / kDescriptorFileName));
+    directoryHandle = ownDirectory_.get();
+  }
+  directory_ = directoryHandle;
+  const std::filesystem::path present =
+      matchIgnoringCase(pathThrough(directory_) / kDescriptorFileName);
+  targetName_ = present.filename().string();
+  shown_ = directory / targetName_;
+  if (const std::optional<std::filesystem::path> linked = linkedFile(present)) {
+    ownDirectory_ = FileHandle(openDirectory(linked->parent_path(), *linked));
+    directory_ = ownDirectory_.get();
+    targetName_ = linked->filename().string();
+    shown_ = *linked;
+  }
+  for (unsigned attempt = 0;; ++attempt) {
+    temporaryName_ = targetName_ + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" +
+                     std::to_string(attempt);
+    temporary_ = FileHandle(::openat(directory_, temporaryName_.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                                     static_cast<mode_t>(kNewFileMode)));
+    if (temporary_.isOpen()) break;
+    if (errno != EEXIST || attempt > 100) {
+      throwSystemFailure(errno, FileOperation::WriteDescriptor, "descriptor create", shown_);
+    }
+  }
+  keepPermissionsOf(directory_, targetName_, temporary_.get());
+}
+
+DescriptorReplacement::~DescriptorReplacement() {
+  if (!replaced_) ::unlinkat(directory_, temporaryName_.c_str(), 0);
+}
+
+void DescriptorReplacement::commit(const ArchiveDescriptor& descriptor) {
+  const char* site = "descriptor write";
+  int error = writeAll(temporary_.get(), formatDescriptor(descriptor));
+  if (error == 0 && ::fsync(temporary_.get()) != 0) {
+    error = errno;
+    site = "descriptor flush";
+  }
+  if (error == 0) {
+    error = temporary_.closeReportingError();
+    site = "descriptor close";
+  }
+  if (error == 0 &&
+      ::renameat(directory_, temporaryName_.c_str(), directory_, targetName_.c_str()) != 0) {
+    error = errno;
+    site = "descriptor replace";
+  }
+  if (error != 0) throwSystemFailure(error, FileOperation::WriteDescriptor, site, shown_);
+  replaced_ = true;
+  // Some file systems cannot flush a directory; the rename itself is done.
+  if (::fsync(directory_) != 0 && errno != EINVAL) {
+    throwSystemFailure(errno, FileOperation::WriteDescriptor, "descriptor directory flush",
+                       shown_.parent_path());
+  }
+}
+
 std::string formatDescriptor(const ArchiveDescriptor& descriptor) {
   std::string marker = descriptor.configurationMarker.substr(0, kMarkerLength);
   marker.resize(kMarkerLength, ' ');
-  return descriptor.name + "\r\n" + " " + std::to_string(descriptor.noteCount) + " \r\n" +
-         descriptor.path + "\r\n" + marker + "\r\n";
+  return fieldAsWritten(descriptor.name) + "\r\n" + " " + std::to_string(descriptor.noteCount) +
+         " \r\n" + fieldAsWritten(descriptor.path) + "\r\n" + marker + "\r\n";
 }
 
 ArchiveDescriptor parseDescriptor(std::string_view bytes, std::string shownName) {
@@ -241,35 +313,7 @@ ArchiveDescriptor readDescriptor(const std::filesystem::path& directory) {
 }
 
 void writeDescriptor(const std::filesystem::path& directory, const ArchiveDescriptor& descriptor) {
-  const std::filesystem::path target = linkedFile(descriptorFilePath(directory));
-  FileHandle handle;
-  const std::filesystem::path temporary = createTemporaryBeside(target, handle);
-  keepPermissionsOf(target, handle.get());
-
-  const char* site = "descriptor write";
-  int error = writeAll(handle.get(), formatDescriptor(descriptor));
-  if (error == 0 && ::fsync(handle.get()) != 0) {
-    error = errno;
-    site = "descriptor flush";
-  }
-  if (error == 0) {
-    error = handle.closeReportingError();
-    site = "descriptor close";
-  }
-  if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) {
-    error = errno;
-    site = "descriptor replace";
-  }
-  if (error != 0) {
-    handle.reset();
-    ::unlink(temporary.c_str());
-    throwSystemFailure(error, FileOperation::WriteDescriptor, site, target);
-  }
-  const std::filesystem::path parent = target.has_parent_path() ? target.parent_path() : ".";
-  if (const int syncError = syncDirectory(parent); syncError != 0) {
-    throwSystemFailure(syncError, FileOperation::WriteDescriptor, "descriptor directory flush",
-                       parent);
-  }
+  DescriptorReplacement(directory).commit(descriptor);
 }
 
 }  // namespace morfeta

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "archive/ArchiveDescriptor.h"
+#include "base/PosixFile.h"
 
 namespace morfeta {
 
@@ -42,10 +43,41 @@ bool isDescriptorTemporary(std::string_view fileName);
 
 // Reads the descriptor file of `directory`; a missing file is Failure 53.
 ArchiveDescriptor readDescriptor(const std::filesystem::path& directory);
-// Replaces the descriptor file of `directory` whole. The new text goes to a
-// temporary file beside it, reaches the disk, and then takes the old file's
+
+// A replacement of the descriptor file, begun before the change it is to
+// record. Its temporary file is made at once beside the descriptor, so a
+// directory that cannot take it refuses before anything else is written;
+// commit() fills it, brings it to the disk and puts it in the old file's
 // place in one rename: after a crash or a full disk the old descriptor or
-// the new one is there, never a torn one.
+// the new one is there, never a torn one. Without a commit the temporary is
+// removed. Every step goes through `directoryHandle` (the locked directory
+// of the archive) when one is given, so the descriptor is written where the
+// lock is even after the directory was renamed; `directory` names files in
+// failures, and is opened when no handle is given.
+class DescriptorReplacement {
+ public:
+  explicit DescriptorReplacement(const std::filesystem::path& directory, int directoryHandle = -1);
+  ~DescriptorReplacement();
+  DescriptorReplacement(const DescriptorReplacement&) = delete;
+  DescriptorReplacement& operator=(const DescriptorReplacement&) = delete;
+
+  void commit(const ArchiveDescriptor& descriptor);
+  // Whether the new descriptor took the old one's place (a failure after
+  // the rename, flushing the directory, leaves it there).
+  bool replaced() const { return replaced_; }
+
+ private:
+  FileHandle ownDirectory_;
+  int directory_ = -1;
+  std::string targetName_;
+  std::string temporaryName_;
+  FileHandle temporary_;
+  std::filesystem::path shown_;
+  bool replaced_ = false;
+};
+
+// Replaces the descriptor file of `directory` whole, as a
+// DescriptorReplacement does.
 void writeDescriptor(const std::filesystem::path& directory, const ArchiveDescriptor& descriptor);
 
 }  // namespace morfeta

@@ -18,6 +18,13 @@ inline constexpr int kLongestNote = 2 * kNoteWidth - 1;
 // rest, which every reader joins back into one note.
 std::vector<std::string> noteRecords(std::string_view note);
 
+// Whether the note of a stored record goes on in the next record: its 72nd
+// character is the continuation mark.
+inline bool continuesInNextRecord(std::string_view record) {
+  return record.size() >= static_cast<std::size_t>(kNoteWidth) &&
+         record[kNoteWidth - 1] == kContinuationMark;
+}
+
 // A note as the search examines it (one stored record, or two joined by
 // the continuation mark, each with its CR LF) as one line: the first
 // record's 71 characters and the second record's text, the mark dropped,

@@ -3,6 +3,7 @@
 #include "archive/ArchiveChecks.h"
 #include "archive/ArchivePaths.h"
 #include "archive/DescriptorFile.h"
+#include "archive/RecordAppend.h"
 #include "base/Failure.h"
 
 namespace morfeta {
@@ -57,19 +58,14 @@ bool openArchiveIfPresent(OpenArchive& archive) {
 }
 
 void saveDescriptor(const OpenArchive& archive) {
-  writeDescriptor(archive.directory, archive.descriptor);
+  DescriptorReplacement(archive.directory, archive.lock.directoryHandle())
+      .commit(archive.descriptor);
 }
 
 void appendRecords(OpenArchive& archive, const std::vector<std::string>& texts) {
-  const std::int64_t count = archive.descriptor.noteCount;
-  archive.records.writeRun(count + 1, texts);
-  archive.descriptor.noteCount = count + static_cast<std::int64_t>(texts.size());
-  try {
-    saveDescriptor(archive);
-  } catch (...) {
-    archive.descriptor.noteCount = count;
-    throw;
-  }
+  RecordAppend append(archive);
+  append.add(texts);
+  append.commit();
 }
 
 void openArchiveForReading(OpenArchive& archive) {

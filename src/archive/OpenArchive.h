@@ -35,9 +35,8 @@ bool openArchiveIfPresent(OpenArchive& archive);
 // Rewrites the descriptor file from the archive's descriptor.
 void saveDescriptor(const OpenArchive& archive);
 // Stores `texts` as the records after the last note and then raises the
-// count over them in one replacement of the descriptor. The records reach
-// the disk first, so a stop at any moment leaves either all of them in the
-// archive or none, and never a count beyond the notes on the disk.
+// count over them in one replacement of the descriptor: one RecordAppend
+// (see RecordAppend.h), all of them or none.
 void appendRecords(OpenArchive& archive, const std::vector<std::string>& texts);
 
 // Reads the descriptor of the archive's directory and opens its record file

@@ -138,18 +138,30 @@ void RecordFile::write(std::int64_t number, std::string_view text) {
 }
 
 void RecordFile::writeRun(std::int64_t first, const std::vector<std::string>& texts) {
-  const auto count = static_cast<std::int64_t>(texts.size());
-  const off_t offset = recordOffset(first, count, "record write");
-  if (count == 0) return;
+  if (texts.empty()) {
+    recordOffset(first, 0, "record write");
+    return;
+  }
   std::string run;
   run.reserve(texts.size() * kRecordLength);
-  for (const std::string& text : texts) {
-    const std::size_t start = run.size();
-    run += std::string_view(text).substr(0, kNoteWidth);
-    run.resize(start + kNoteWidth, ' ');
-    run += "\r\n";
+  for (const std::string& text : texts) appendRecordLayout(run, text);
+  const std::int64_t sizeBefore = size();
+  try {
+    writeLaidOut(first, run);
+    flush();
+  } catch (const Failure&) {
+    // A half-written record beyond the old end would read as a torn note.
+    if (recordOffset(first, 0, "record write") + static_cast<off_t>(run.size()) > sizeBefore) {
+      cutBack(sizeBefore);
+    }
+    throw;
   }
+}
 
+void RecordFile::writeLaidOut(std::int64_t first, std::string_view records) {
+  const off_t offset = recordOffset(
+      first, static_cast<std::int64_t>(records.size() / kRecordLength), "record write");
+  if (records.empty()) return;
   struct stat before {};
   if (::fstat(handle_.get(), &before) != 0) {
     throwSystemFailure(errno, FileOperation::WriteRecord, "record write", file_);
@@ -160,19 +172,26 @@ void RecordFile::writeRun(std::int64_t first, const std::vector<std::string>& te
     throw Failure(failures::kPathNotFound, "record write",
                   failureDetail(shownFileName(file_), ENOENT));
   }
-  const char* site = "record write";
-  int error = writeAll(handle_.get(), run, offset);
-  if (error == 0 && ::fdatasync(handle_.get()) != 0) {
-    error = errno;
-    site = "record flush";
+  if (const int error = writeAll(handle_.get(), records, offset); error != 0) {
+    throwSystemFailure(error, FileOperation::WriteRecord, "record write", file_);
   }
-  if (error != 0) {
-    // A half-written record beyond the old end would read as a torn note.
-    if (offset + static_cast<off_t>(run.size()) > before.st_size) {
-      [[maybe_unused]] const int ignored = ::ftruncate(handle_.get(), before.st_size);
-    }
-    throwSystemFailure(error, FileOperation::WriteRecord, site, file_);
+}
+
+void RecordFile::flush() {
+  if (::fdatasync(handle_.get()) != 0) {
+    throwSystemFailure(errno, FileOperation::WriteRecord, "record flush", file_);
   }
+}
+
+void RecordFile::cutBack(std::int64_t size) noexcept {
+  [[maybe_unused]] const int ignored = ::ftruncate(handle_.get(), static_cast<off_t>(size));
+}
+
+void appendRecordLayout(std::string& out, std::string_view text) {
+  const std::size_t start = out.size();
+  out += text.substr(0, kNoteWidth);
+  out.resize(start + kNoteWidth, ' ');
+  out += "\r\n";
 }
 
 std::int64_t RecordFile::size() const {

@@ -61,6 +61,15 @@ class RecordFile {
   // flush, each as write() makes it. On a failure no record past the old
   // end of the file is left.
   void writeRun(std::int64_t first, const std::vector<std::string>& texts);
+  // Writes `records`, whole records as appendRecordLayout lays them out, as
+  // records first, first + 1, ... without flushing them: for a writer that
+  // flushes once after many writes and cuts the file back when one fails.
+  void writeLaidOut(std::int64_t first, std::string_view records);
+  // Brings what was written to the disk.
+  void flush();
+  // Cuts the file back to `size` bytes, as far as the system lets it: the
+  // undoing of writes past the old end that cannot be reported further.
+  void cutBack(std::int64_t size) noexcept;
   // The file's size in bytes now.
   std::int64_t size() const;
   // How many records the file holds now, a short last one included.
@@ -71,6 +80,10 @@ class RecordFile {
   std::filesystem::path file_;
   bool created_ = false;
 };
+
+// Appends the record holding `text` as it is stored: its first 72
+// characters padded with blanks, then CR LF.
+void appendRecordLayout(std::string& out, std::string_view text);
 
 // The record file named by a descriptor whose file lives in `directory`:
 // path, name without its blanks, ".MRF", mapped to this system's names as

@@ -10,6 +10,7 @@
 #include "archive/ArchiveDescriptor.h"
 #include "archive/ArchivePaths.h"
 #include "archive/NewArchive.h"
+#include "archive/NoteRecords.h"
 #include "archive/OpenArchive.h"
 #include "archive/SystemFailure.h"
 #include "base/ControlCodes.h"
@@ -93,6 +94,17 @@ int importNotes(const CommandLine& line, std::FILE* in, std::FILE* out, std::FIL
     if (!fresh) return kStatusTrouble;
   }
 
+  // A last record ending in the mark waits for a continuation that never
+  // came; the first imported note would be read as it.
+  const std::int64_t last = archive.descriptor.noteCount;
+  if (present && last > 0 && continuesInNextRecord(archive.records.read(last))) {
+    reportMessage(err, "record " + fullRecordNumber(last) +
+                           ": finisce con il segno di continuazione @ e la prima nota importata "
+                           "vi si unirebbe");
+    reportMessage(err, "nessuna nota scritta");
+    return kStatusNothing;
+  }
+
   const ImportInput input = readImportInput(readInput(line.importSource, in), line.format);
   const PreparedNotes prepared = prepareNotes(input);
   for (const InputProblem& problem : prepared.problems) {
@@ -116,12 +128,12 @@ int importNotes(const CommandLine& line, std::FILE* in, std::FILE* out, std::FIL
   }
   const std::int64_t first = archive.descriptor.noteCount + 1;
   if (!prepared.records.empty()) appendRecords(archive, prepared.records);
-  const std::int64_t last = archive.descriptor.noteCount;
+  const std::int64_t lastAdded = archive.descriptor.noteCount;
   closeArchive(archive);
 
   std::string report = "Note aggiunte: " + std::to_string(prepared.notes);
   if (prepared.notes > 0) {
-    report += ", record da " + fullRecordNumber(first) + " a " + fullRecordNumber(last);
+    report += ", record da " + fullRecordNumber(first) + " a " + fullRecordNumber(lastAdded);
   }
   report += "\n";
   if (prepared.blankLines > 0) {

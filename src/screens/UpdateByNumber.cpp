@@ -76,7 +76,7 @@ void updateRecord(Session& session, std::int64_t number) {
   printInThirdZone(screen, "Confermi ? ");
   if (YesNoPrompt(session.console, session.answer) == YesNoAnswer::Yes) {
     session.results.keepTextsOf(number, 1);
-    session.archive.records.write(number, *newText);
+    applyUpdate(session.archive, NoteUpdate{number, {oldText}, {*newText}});
   }
 }
 

@@ -35,10 +35,17 @@ TEST(DescriptorFormat, RoundTripKeepsEveryField) {
       {"DISCHI", 32767, "C:\\ARCHIVI\\", "ConfiguraPIC"},
       {"X", 4000000000LL, "/home/u/dati/", "\x01\x02 any bytes"},
       {"ACCENT\x85", 7, "dati/citt\x85/", "ConfiguraPIC"},
+      // Read from quoted fields: written back quoted, or the comma would
+      // end the field and the leading blank be dropped.
+      {"H,X", 2, "", "ConfiguraPIC"},
+      {"LIBRI", 2, "dati,vecchi/", "ConfiguraPIC"},
+      {" LIBRI", 2, " dati/", "ConfiguraPIC"},
   };
   for (const auto& descriptor : cases) {
     EXPECT_EQ(parseDescriptor(formatDescriptor(descriptor)), descriptor) << descriptor.name;
   }
+  EXPECT_EQ(formatDescriptor({"H,X", 2, "", "ConfiguraPIC"}),
+            "\"H,X\"\r\n 2 \r\n\r\nConfiguraPIC\r\n");
 }
 
 struct ParseCase {

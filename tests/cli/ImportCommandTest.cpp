@@ -15,9 +15,12 @@
 
 #include "archive/ArchiveLock.h"
 #include "cli/CommandRun.h"
+#include "support/FileSystemFaults.h"
 
 namespace morfeta::testing {
 namespace {
+
+namespace fs = std::filesystem;
 
 // The trial record file without its blanked notes, which an export leaves
 // out.
@@ -218,6 +221,59 @@ TEST(ImportCommand, WithoutAnArchiveNeedsANameAndCreatesNothingOnRefusal) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(scratch.readFile("DESCRIVE.MRF"), descriptorText(1, "LIBRI"));
   EXPECT_EQ(scratch.readFile("LIBRI.MRF"), storedRecords({"UNO"}));
+}
+
+// The last record waits for its continuation: the first imported note
+// would be taken for it.
+TEST(ImportCommand, IsRefusedOntoALastRecordEndingInTheMark) {
+  ScratchDirectory scratch;
+  writeArchive(scratch, {"UNO", k71 + "@"});
+  const CommandRun run = runMorfeta({scratch.path().string(), "--import", "-"}, "DUE\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("record 0002: finisce con il segno di continuazione @"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(scratch.readFile("PROVA.MRF"), storedRecords({"UNO", k71 + "@"}));
+  EXPECT_EQ(scratch.readFile("DESCRIVE.MRF"), descriptorText(2));
+}
+
+// Failures once the records are being written: the record file is cut back
+// and the descriptor stays, so nothing is left past the count. The records
+// lie in a directory of their own, so that the descriptor's directory can
+// refuse alone.
+TEST(ImportCommand, AFailedImportLeavesBothFilesAsTheyWere) {
+  struct Fault {
+    const char* name;
+    bool sizeLimit;
+    const char* message;
+  };
+  for (const Fault fault :
+       {Fault{"descriptor directory read-only", false, "errore 70: Permesso negato"},
+        Fault{"file-size limit, its signal not ignored", true, "errore 61: Disco pieno"}}) {
+    SCOPED_TRACE(fault.name);
+    ScratchDirectory scratch;
+    const fs::path archive = scratch.path() / "archivio";
+    const fs::path records = scratch.path() / "dati";
+    fs::create_directory(archive);
+    fs::create_directory(records);
+    writeArchive(archive, {"UNO", "DUE"}, records.string() + "/");
+    const std::string descriptor = readBytes(archive / "DESCRIVE.MRF");
+    std::string input;
+    for (int k = 0; k < 100; ++k) input += "NOTA " + std::to_string(k) + "\n";
+    CommandRun run;
+    if (fault.sizeLimit) {
+      FileSizeLimit limit(40 * 74 + 10, SizeLimitSignal::Raised);
+      run = runMorfeta({archive.string(), "--import", "-"}, input);
+      EXPECT_NE(run.err.find("dati/PROVA.MRF"), std::string::npos) << run.err;
+    } else {
+      ReadOnlyDirectory readOnly(archive);
+      ASSERT_TRUE(readOnly.available());
+      run = runMorfeta({archive.string(), "--import", "-"}, input);
+    }
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(fault.message), std::string::npos) << run.err;
+    EXPECT_EQ(readBytes(records / "PROVA.MRF"), storedRecords({"UNO", "DUE"}));
+    EXPECT_EQ(readBytes(archive / "DESCRIVE.MRF"), descriptor);
+  }
 }
 
 TEST(ImportCommand, ASecondProgramIsRefusedWithFailure70) {

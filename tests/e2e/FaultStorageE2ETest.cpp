@@ -50,6 +50,19 @@ void writeBytes(const fs::path& file, const std::string& bytes) {
   std::fclose(out);
 }
 
+// Adds to `file` until the disk it lies on is full.
+void appendUntilFull(const fs::path& file) {
+  FILE* out = std::fopen(file.c_str(), "ab");
+  ASSERT_NE(out, nullptr) << file;
+  std::setvbuf(out, nullptr, _IONBF, 0);
+  const std::string block(4096, 'x');
+  while (std::fwrite(block.data(), 1, block.size(), out) == block.size()) {
+  }
+  while (std::fwrite(block.data(), 1, 1, out) == 1) {
+  }
+  std::fclose(out);
+}
+
 // Every file of a directory tree with its bytes.
 std::map<std::string, std::string> snapshot(const fs::path& directory) {
   std::map<std::string, std::string> files;
@@ -203,13 +216,14 @@ std::vector<std::string> insertUntilFailure(Tmux& term, std::vector<std::string>
   return notes;
 }
 
-// The program under a limit on the size of the files it writes; the
-// signal of that limit is ignored, so a write past it fails instead.
+// The program under a limit on the size of the files it writes, with the
+// signal of that limit as the system sets it: the program itself must keep
+// the signal from killing it, so that a write past the limit fails instead.
 Tmux::Options withFileSizeLimit(std::size_t bytes) {
   Tmux::Options options;
   options.program = "/bin/sh";
   options.arguments = {"-c",
-                       "trap '' XFSZ; exec prlimit --fsize=" + std::to_string(bytes) + " -- \"$0\"",
+                       "trap - XFSZ; exec prlimit --fsize=" + std::to_string(bytes) + " -- \"$0\"",
                        std::getenv("MORFETA_BINARY")};
   return options;
 }
@@ -272,7 +286,9 @@ TEST(FaultStorageEndToEnd, AFullDiskIsFailure61AndKeepsEveryConfirmedNote) {
     EXPECT_EQ(storedNotes(directory), confirmed);
 
     // A new archive on the full disk: the descriptor cannot be written,
-    // and the archive in use stays as it was.
+    // and the archive in use stays as it was. (The failed note was cut off
+    // the record file again, which gave its room back.)
+    if (fault.realDisk) appendUntilFull(directory / "RIEMPITIVO");
     {
       Tmux term(directory, fault.realDisk ? options : withFileSizeLimit(8));
       ASSERT_NO_FATAL_FAILURE(createArchive(term, "NUOVO"));

@@ -81,8 +81,8 @@ void SmallFileSystem::fill() const {
   ::close(fd);
 }
 
-FileSizeLimit::FileSizeLimit(long long bytes) {
-  previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+FileSizeLimit::FileSizeLimit(long long bytes, SizeLimitSignal signal) {
+  previousHandler_ = std::signal(SIGXFSZ, signal == SizeLimitSignal::Ignored ? SIG_IGN : SIG_DFL);
   rlimit limit{};
   ::getrlimit(RLIMIT_FSIZE, &limit);
   previousSoft_ = static_cast<long long>(limit.rlim_cur);

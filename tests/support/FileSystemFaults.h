@@ -39,11 +39,16 @@ class SmallFileSystem {
   bool mounted_ = false;
 };
 
-// Limits the size of every file this process writes (writes past it fail
-// with EFBIG instead of raising a signal) until it goes out of scope.
+// What a write past a file-size limit does: fail with EFBIG (the signal
+// ignored), or raise SIGXFSZ as the system does by default, which a program
+// started meanwhile meets unless it ignores the signal itself.
+enum class SizeLimitSignal { Ignored, Raised };
+
+// Limits the size of every file this process and the programs it starts
+// write, until it goes out of scope.
 class FileSizeLimit {
  public:
-  explicit FileSizeLimit(long long bytes);
+  explicit FileSizeLimit(long long bytes, SizeLimitSignal signal = SizeLimitSignal::Ignored);
   ~FileSizeLimit();
   FileSizeLimit(const FileSizeLimit&) = delete;
   FileSizeLimit& operator=(const FileSizeLimit&) = delete;
