@@ -8,7 +8,7 @@ ABS_BUILD := $(abspath $(BUILD))
 TRIAL := $(ABS_BUILD)/trial
 CMAKE_FLAGS := -G Ninja -DMORFETA_WERROR=ON
 
-.PHONY: help run test test-clang format-check build program deps asan fuzz package package-install-test install \
+.PHONY: help run test test-clang format-check build program deps asan tsan fuzz package package-install-test install \
         uninstall trial-archive clean
 
 help: ## this list
@@ -57,6 +57,15 @@ asan: deps ## the whole suite under AddressSanitizer and UndefinedBehaviorSaniti
 	@ninja -C build-asan -j $(JOBS)
 	@JOBS=$(JOBS) scripts/run-sanitized-tests build-asan
 
+# The programs whose tests run threads: the engine's scan, the command line
+# (search, export, import beside readers) and the screens that search.
+TSAN_LABELS := search cli screens
+space := $(subst ,, )
+tsan: deps ## the search, command-line and screen tests under ThreadSanitizer
+	@cmake --preset tsan >/dev/null
+	@ninja -C build-tsan -j $(JOBS) $(TSAN_LABELS:%=%_tests) morfeta thread_start_fault
+	@JOBS=$(JOBS) scripts/run-sanitized-tests build-tsan -L '^($(subst $(space),|,$(TSAN_LABELS)))$$'
+
 fuzz: ## each fuzz target for FUZZ_SECONDS seconds on its corpus in fuzz/corpus/
 	@scripts/install-deps fuzz
 	@cmake --preset fuzz >/dev/null
@@ -82,4 +91,4 @@ trial-archive: ## rewrite examples/ from scripts/trial-archive-notes.txt
 	@python3 scripts/make-trial-archive.py scripts/trial-archive-notes.txt examples
 
 clean: ## remove the build trees, the scratch trial archive with them
-	@rm -rf $(BUILD) build-clang build-asan build-fuzz
+	@rm -rf $(BUILD) build-clang build-asan build-tsan build-fuzz
