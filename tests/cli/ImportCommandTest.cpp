@@ -15,6 +15,7 @@
 
 #include "archive/ArchiveLock.h"
 #include "cli/CommandRun.h"
+#include "cli/JsonValue.h"
 #include "support/FileSystemFaults.h"
 
 namespace morfeta::testing {
@@ -149,6 +150,10 @@ TEST_P(ImportRefusal, WritesNothing) {
 }
 
 const std::string k71(71, 'X');
+// A member's value nested as deep as the hostile file that once ran the
+// reader's stack out: 105,000 lists.
+const std::string kDeepJsonStart = "[{\"nota\": \"A\", \"x\": ";
+const std::string kDeepJson = kDeepJsonStart + std::string(105000, '[') + std::string(105000, ']') + "}]";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ImportRefusal,
@@ -168,7 +173,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--format", "json", "--skip-bad"},
                     "[{\"nota\": \"A\"} {\"nota\": \"B\"}]",
                     1,
-                    "riga 1, colonna 16"}),
+                    "riga 1, colonna 16"},
+        RefusalCase{"DeepJson",
+                    {"--format", "json"},
+                    kDeepJson,
+                    1,
+                    "riga 1, colonna " + std::to_string(kDeepJsonStart.size() + kMostJsonNesting - 1) +
+                        ": elenchi e oggetti annidati troppo a fondo"}),
     [](const ::testing::TestParamInfo<RefusalCase>& param) { return param.param.name; });
 
 TEST(ImportCommand, MissingFileIsFailure53) {
