@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 #include "base/ControlCodes.h"
 
@@ -40,10 +41,39 @@ struct ReverseEntry {
   std::uint8_t code;
 };
 
-std::array<ReverseEntry, 256> buildReverse() {
-  std::array<ReverseEntry, 256> table{};
+// The capital of a small letter beyond ASCII that the code page holds, or
+// 0 for a glyph that is no such letter.
+constexpr char32_t capitalOfSmallLetter(char32_t small) {
+  if (small >= 0x00E0 && small <= 0x00FE && small != 0x00F7) return small - 0x20;  // Latin-1
+  if (small >= 0x03B1 && small <= 0x03C9 && small != 0x03C2) return small - 0x20;  // Greek
+  switch (small) {
+    case 0x00FF:
+      return 0x0178;  // ÿ
+    case 0x00DF:
+      return 0x1E9E;  // ß
+    case 0x0192:
+      return 0x0191;  // ƒ
+    default:
+      return 0;
+  }
+}
+
+std::vector<ReverseEntry> buildReverse() {
+  std::vector<ReverseEntry> table;
   for (int code = 0; code < 256; ++code) {
-    table[code] = {kGlyphs[code], static_cast<std::uint8_t>(code)};
+    table.push_back({kGlyphs[code], static_cast<std::uint8_t>(code)});
+  }
+  // A capital the code page lacks takes its small letter's code, as the key
+  // of an Italian keyboard gave it (with Caps Lock on, È typed è): nothing
+  // typed in capitals is lost.
+  const auto hasCode = [](char32_t ch) {
+    return std::find(kGlyphs.begin(), kGlyphs.end(), ch) != kGlyphs.end();
+  };
+  for (int code = 0x80; code < 256; ++code) {
+    const char32_t capital = capitalOfSmallLetter(kGlyphs[code]);
+    if (capital != 0 && !hasCode(capital)) {
+      table.push_back({capital, static_cast<std::uint8_t>(code)});
+    }
   }
   std::sort(table.begin(), table.end(),
             [](const ReverseEntry& a, const ReverseEntry& b) { return a.unicode < b.unicode; });
@@ -56,7 +86,7 @@ char32_t cp437ToUnicode(std::uint8_t code) { return kGlyphs[code]; }
 
 std::optional<std::uint8_t> unicodeToCp437(char32_t ch) {
   if (ch < 0x80) return static_cast<std::uint8_t>(ch);
-  static const std::array<ReverseEntry, 256> reverse = buildReverse();
+  static const std::vector<ReverseEntry> reverse = buildReverse();
   auto it = std::lower_bound(reverse.begin(), reverse.end(), ch,
                              [](const ReverseEntry& e, char32_t c) { return e.unicode < c; });
   if (it != reverse.end() && it->unicode == ch && it->code >= 0x80) return it->code;

@@ -11,7 +11,9 @@ namespace morfeta {
 char32_t cp437ToUnicode(std::uint8_t code);
 
 // The code page 437 code of `ch`, or nothing when the code page has none.
-// ASCII maps to itself, including the control codes.
+// ASCII maps to itself, including the control codes. A capital letter the
+// code page lacks whose small letter it holds takes the small letter's code
+// (È is è, À is à); capitals with a code of their own (É, Ä, Ç) keep it.
 std::optional<std::uint8_t> unicodeToCp437(char32_t ch);
 
 // Appends the UTF-8 encoding of `ch` to `out`.

@@ -196,8 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
         NoteCase{"Longest143", k71 + k71 + "@", {k71 + "@", k71 + "@"}},
         NoteCase{"TooLong144", k71 + k71 + "YZ", {}, 144},
         NoteCase{"NumberedLineColumnCountsFromTheLine", "0012\tAB\x01", {}, 8},
-        NoteCase{"NoCodeCapitalEGrave", "CITTÈ", {}, 5}, NoteCase{"NoCodeEuro", "5 €", {}, 3},
-        NoteCase{"NoCodeQuote", "L’ORA", {}, 2},
+        NoteCase{"CapitalsWithoutACodeAsTheirSmallLetter", "CITTÀ PERCHÈ", {"CITT\x85 PERCH\x8A"}},
+        NoteCase{"CapitalsWithACodeKeepIt", "ÉÄÖÜÇÑÅÆ", {"\x90\x8E\x99\x9A\x80\xA5\x8F\x92"}},
+        NoteCase{"NoCodeEuro", "5 €", {}, 3}, NoteCase{"NoCodeQuote", "L’ORA", {}, 2},
         NoteCase{"NoCodeEmoji", "AB\xF0\x9F\x98\x80", {}, 3}, NoteCase{"NotUtf8", "AB\xFF", {}, 3},
         NoteCase{"ControlCharacter", "A\tB", {}, 2}, NoteCase{"BlankLineSkipped", "    ", {}}),
     [](const ::testing::TestParamInfo<NoteCase>& param) { return param.param.name; });

@@ -98,12 +98,12 @@ TEST(ImportCommand, AppendsAfterTheLastNoteAndTellsTheNumbers) {
   writeArchive(scratch, {"UNO", "DUE"});
   const std::string longNote = std::string(71, 'L') + "UNGA";
   const CommandRun run = runMorfeta({scratch.path().string(), "--import", "-"},
-                                    "tre\n\n   \n0099\t" + longNote + "\r\nquattro, cinque\n");
+                                    "tre è È\n\n   \n0099\t" + longNote + "\r\nquattro, cinque\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "Note aggiunte: 3, record da 0003 a 0006\nRighe vuote saltate: 2\n");
-  EXPECT_EQ(
-      scratch.readFile("PROVA.MRF"),
-      storedRecords({"UNO", "DUE", "TRE", std::string(71, 'L') + "@", "UNGA", "QUATTRO, CINQUE"}));
+  EXPECT_EQ(scratch.readFile("PROVA.MRF"),
+            storedRecords({"UNO", "DUE", "TRE \x8A \x8A", std::string(71, 'L') + "@", "UNGA",
+                           "QUATTRO, CINQUE"}));
   EXPECT_EQ(scratch.readFile("DESCRIVE.MRF"), descriptorText(6));
   // The search joins the two records back into the line imported.
   EXPECT_EQ(runMorfeta({scratch.path().string(), "--search", "UNGA"}).out,
@@ -153,14 +153,14 @@ const std::string k71(71, 'X');
 // A member's value nested as deep as the hostile file that once ran the
 // reader's stack out: 105,000 lists.
 const std::string kDeepJsonStart = "[{\"nota\": \"A\", \"x\": ";
-const std::string kDeepJson = kDeepJsonStart + std::string(105000, '[') + std::string(105000, ']') + "}]";
+const std::string kDeepJson =
+    kDeepJsonStart + std::string(105000, '[') + std::string(105000, ']') + "}]";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ImportRefusal,
     ::testing::Values(
         RefusalCase{"TooLong", {}, "BUONA\n" + k71 + k71 + "XY\n", 1, "riga 2, colonna 144"},
         RefusalCase{"Full72EndingInMark", {}, k71 + "@\nDOPO\n", 1, "riga 1, colonna 72"},
-        RefusalCase{"CapitalEGrave", {}, "BUONA\nPERCHÈ\n", 1, "riga 2, colonna 6"},
         RefusalCase{"Euro", {}, "5 €\n", 1, "riga 1, colonna 3"},
         RefusalCase{"TypographicQuote", {}, "L’ORA\n", 1, "riga 1, colonna 2"},
         RefusalCase{"Emoji", {}, "OK \xF0\x9F\x98\x80\n", 1, "riga 1, colonna 4"},
@@ -178,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--format", "json"},
                     kDeepJson,
                     1,
-                    "riga 1, colonna " + std::to_string(kDeepJsonStart.size() + kMostJsonNesting - 1) +
+                    "riga 1, colonna " +
+                        std::to_string(kDeepJsonStart.size() + kMostJsonNesting - 1) +
                         ": elenchi e oggetti annidati troppo a fondo"}),
     [](const ::testing::TestParamInfo<RefusalCase>& param) { return param.param.name; });
 

@@ -108,6 +108,9 @@ TEST(SearchCommand, SmallArchives) {
             "0002\t" + continued("PRIMO").substr(0, 71) + "SECONDO" + std::string(64, ' ') + "@\n");
   EXPECT_EQ(search("SECONDO-OR-TERZO"), search("PRIMO") + "0003\tTERZO\n");
   EXPECT_EQ(search("città"), "0005\tCITTà DI CASTELLO\n");
+  // A capital the code page lacks is its small letter, as typed on the
+  // full screen.
+  EXPECT_EQ(search("CITTÀ"), "0005\tCITTà DI CASTELLO\n");
   EXPECT_EQ(search("NOT-O"), "0004\t\n");
   EXPECT_EQ(search("ALM-CASTELO"), "0005\tCITTà DI CASTELLO\n");
 }

@@ -54,6 +54,13 @@ const Case kCases[] = {
     {"accented letters to code page 437",
      {"\xC3\xA0\xC3\xA8\xC3\xA9\xC3\xAC\xC3\xB2\xC3\xB9"},
      {ch(133), ch(138), ch(130), ch(141), ch(149), ch(151)}},
+    {"capitals without a code as their small letter, as Caps Lock gave them",
+     {"ÀÈÌÒÙÁÂÊËÍÎÏÓÔÛÚŸΠ"},
+     {ch(133), ch(138), ch(141), ch(149), ch(151), ch(160), ch(131), ch(136), ch(137), ch(161),
+      ch(140), ch(139), ch(162), ch(147), ch(150), ch(163), ch(152), ch(227)}},
+    {"capitals with a code keep it",
+     {"ÉÄÖÜÇÑÅÆΣ"},
+     {ch(144), ch(142), ch(153), ch(154), ch(128), ch(165), ch(143), ch(146), ch(228)}},
     {"box and block characters typed", {"\xE2\x95\x94\xE2\x96\x84"}, {ch(201), ch(220)}},
     {"characters without a code are dropped",
      {"a\xE2\x82\xAC"

@@ -187,6 +187,20 @@ TEST_F(KeysInTerminal, CtrlZSuspendsAndFgBringsTheWholeScreenBack) {
   EXPECT_TRUE(shellReportsStatus(term, 0)) << term.dump();
 }
 
+// Typed with Caps Lock on, a capital that the code page lacks is kept as
+// its small letter; one it holds keeps its own code.
+TEST_F(KeysInTerminal, AccentedCapitalsAreStoredNotDropped) {
+  Tmux term(scratch.path());
+  ASSERT_NO_FATAL_FAILURE(openInsertion(term));
+  term.type("LA VITA È BELLA CAFFÈ PERCHÉ");
+  ASSERT_TRUE(term.waitFor("LA VITA è BELLA CAFFè PERCHÉ\u25AC")) << term.dump();
+  term.press("Enter");
+  ASSERT_TRUE(term.waitFor("Confermi ? ")) << term.dump();
+  term.type("s");
+  ASSERT_TRUE(term.waitFor("0002 \u25BA")) << term.dump();
+  EXPECT_EQ(scratch.readFile("PROVA.MRF"), storedRecord("LA VITA \x8A BELLA CAFF\x8A PERCH\x90"));
+}
+
 TEST_F(KeysInTerminal, CtrlCEndsTheProgramKeepingEveryConfirmedNote) {
   Tmux term(scratch.path(), underShell());
   ASSERT_NO_FATAL_FAILURE(startFromShell(term));
