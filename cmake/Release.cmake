@@ -1,4 +1,4 @@
-# What ships besides the binary (man page, bash completion, trial archive,
+# What ships besides the binary (man page, shell completions, trial archive,
 # licence, changelog), the checks of those files, the fuzz targets and the
 # Debian package.
 
@@ -47,10 +47,22 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${morfeta_copyright} @ONLY
 
 install(FILES ${morfeta_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${MORFETA_TRIAL_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/morfeta)
-# Where bash-completion looks for a command's completion, by the command's
-# name.
+# The shell completions, where each shell looks for a command's: bash and
+# fish under the data directory of any prefix; zsh in the directory its
+# Debian package reserves for packages under /usr, and in the one it keeps
+# for local installs under any other prefix, the only two on its path.
 install(FILES ${PROJECT_SOURCE_DIR}/completion/morfeta.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME morfeta)
+install(FILES ${PROJECT_SOURCE_DIR}/completion/morfeta.fish
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    set(morfeta_zsh_directory vendor-completions)
+  else()
+    set(morfeta_zsh_directory site-functions)
+  endif()
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zsh/\${morfeta_zsh_directory}\"
+       TYPE FILE FILES \"${PROJECT_SOURCE_DIR}/completion/_morfeta\")")
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${morfeta_changelog} ${morfeta_copyright}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Everything the install rules take, which `make install` builds first.

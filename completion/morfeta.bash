@@ -1,32 +1,48 @@
-# Bash completion for morfeta: its options, the formats, directories for
-# -C and the directory argument, files for --import.
+# Bash completion for morfeta: its options, the values of --format,
+# directories for -C and for the directory argument, files for --import.
+# The names of files and directories are left to readline's own completion
+# (compopt -o dirnames, -o default), which takes and writes back quotes and
+# backslashes as the shell reads them, so "my notes.txt" and "dir one"
+# complete whole. Word lists are read one word a line with mapfile, never
+# split by the shell.
 _morfeta() {
-  local cur prev
-  cur="${COMP_WORDS[COMP_CWORD]}"
-  prev="${COMP_WORDS[COMP_CWORD-1]}"
-  case "$prev" in
+  local options='-C --search --count --export --all --import --name --skip-bad --format
+                 --check -h --help -V --version'
+  local cur=${COMP_WORDS[COMP_CWORD]}
+  local prev=${COMP_WORDS[COMP_CWORD - 1]}
+  # The shell's word breaks make "--format=cs" three words: "--format", "="
+  # and "cs".
+  if [[ $cur == = ]]; then
+    cur=''
+  elif [[ $prev == = && $COMP_CWORD -ge 2 ]]; then
+    prev=${COMP_WORDS[COMP_CWORD - 2]}
+  fi
+  COMPREPLY=()
+  case $prev in
     -C)
-      COMPREPLY=($(compgen -d -- "$cur"))
-      return
-      ;;
-    --format)
-      COMPREPLY=($(compgen -W 'text csv json' -- "$cur"))
+      compopt -o dirnames
       return
       ;;
     --import)
-      COMPREPLY=($(compgen -f -- "$cur"))
-      [[ -z "$cur" || "-" == "$cur"* ]] && COMPREPLY+=(-)
+      if [[ $cur == - ]]; then
+        COMPREPLY=(-)
+      else
+        compopt -o default
+      fi
+      return
+      ;;
+    --format)
+      mapfile -t COMPREPLY < <(compgen -W 'text csv json' -- "$cur")
       return
       ;;
     --search | --name)
       return
       ;;
   esac
-  if [[ "$cur" == -* ]]; then
-    COMPREPLY=($(compgen -W '-C --search --count --export --all --import --name --skip-bad
-                             --format --check --help --version' -- "$cur"))
+  if [[ $cur == -* ]]; then
+    mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
     return
   fi
-  COMPREPLY=($(compgen -d -- "$cur"))
+  compopt -o dirnames
 }
-complete -o filenames -F _morfeta morfeta
+complete -F _morfeta morfeta

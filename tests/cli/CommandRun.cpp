@@ -23,11 +23,11 @@ std::string binary() {
   return path;
 }
 
+// Runs argv[0], found on the PATH.
 pid_t spawn(const std::vector<std::string>& arguments, const std::filesystem::path& input,
             const std::filesystem::path& out, const std::filesystem::path& err,
             const std::vector<std::string>& environment = {}) {
-  const std::string program = binary();
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;
@@ -46,21 +46,31 @@ pid_t spawn(const std::vector<std::string>& arguments, const std::filesystem::pa
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = -1;
-  const int spawned =
-      ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("posix_spawn failed");
+  if (spawned != 0) throw std::runtime_error("cannot start " + arguments[0]);
   return pid;
+}
+
+std::vector<std::string> withBinary(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv{binary()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return argv;
 }
 
 }  // namespace
 
 CommandRun runMorfeta(const std::vector<std::string>& arguments, const std::string& input,
                       const std::vector<std::string>& environment) {
+  return runProgram(withBinary(arguments), input, environment);
+}
+
+CommandRun runProgram(const std::vector<std::string>& argv, const std::string& input,
+                      const std::vector<std::string>& environment) {
   ScratchDirectory files;
   files.writeFile("in", input);
-  const pid_t pid = spawn(arguments, files.path() / "in", files.path() / "out",
-                          files.path() / "err", environment);
+  const pid_t pid =
+      spawn(argv, files.path() / "in", files.path() / "out", files.path() / "err", environment);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
   }
@@ -73,7 +83,7 @@ CommandRun runMorfeta(const std::vector<std::string>& arguments, const std::stri
 
 pid_t startMorfeta(const std::vector<std::string>& arguments,
                    const std::filesystem::path& inputFile) {
-  return spawn(arguments, inputFile, "/dev/null", "/dev/null");
+  return spawn(withBinary(arguments), inputFile, "/dev/null", "/dev/null");
 }
 
 std::filesystem::path trialArchiveDirectory() {

@@ -22,6 +22,9 @@ struct CommandRun {
 // place of those of the same name.
 CommandRun runMorfeta(const std::vector<std::string>& arguments, const std::string& input = "",
                       const std::vector<std::string>& environment = {});
+// The same for any program: argv[0], found on the PATH, and its arguments.
+CommandRun runProgram(const std::vector<std::string>& argv, const std::string& input = "",
+                      const std::vector<std::string>& environment = {});
 
 // Starts the binary with its standard input read from `inputFile` and its
 // outputs thrown away; returns its process id.
