@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "archive/NoteRecords.h"
 #include "base/Blanks.h"
 #include "base/Capitals.h"
 #include "base/ControlCodes.h"
@@ -14,8 +15,6 @@ constexpr std::size_t kWidth = kNoteWidth;
 // How many records a look back for the start of a chain of continued
 // records reads at once.
 constexpr std::int64_t kLookBackBlock = 1024;
-
-bool endsWithMark(std::string_view record) { return record[kWidth - 1] == kContinuationMark; }
 
 std::string recordText(const RecordFile& records, std::int64_t number) {
   return records.read(number).substr(0, kWidth);
@@ -31,19 +30,12 @@ std::int64_t markedRecordsBefore(const RecordFile& records, std::int64_t number)
     records.readBlock(first, last - first + 1, block);
     for (std::int64_t k = last; k >= first; --k) {
       const auto at = static_cast<std::size_t>(k - first) * kRecordLength;
-      if (!endsWithMark(std::string_view(block).substr(at, kRecordLength))) return marked;
+      if (!continuesInNextRecord(std::string_view(block).substr(at, kRecordLength))) return marked;
       ++marked;
     }
     last = first - 1;
   }
   return marked;
-}
-
-std::optional<UpdateRefusal> refusedNumber(const OpenArchive& archive, std::int64_t number) {
-  const std::int64_t count = archive.descriptor.noteCount;
-  if (number >= 1 && number <= count) return std::nullopt;
-  return UpdateRefusal{0, "nota " + std::to_string(number) + " inesistente: l'archivio ne ha " +
-                              std::to_string(count)};
 }
 
 // The words as they will be appended in `room` (code page 437, trailing
@@ -102,16 +94,24 @@ std::string appendedRecordText(const AppendRoom& room, std::string_view words) {
   return text;
 }
 
+std::optional<UpdateRefusal> refusedNoteNumber(const OpenArchive& archive, std::int64_t number) {
+  const std::int64_t count = archive.descriptor.noteCount;
+  if (number >= 1 && number <= count) return std::nullopt;
+  return UpdateRefusal{0, "nota " + std::to_string(number) + " inesistente: l'archivio ne ha " +
+                              std::to_string(count)};
+}
+
 NoteRecordSpan noteHolding(const RecordFile& records, std::int64_t noteCount, std::int64_t number) {
   // Records pair from the start of a chain of marked records, so an odd
   // number of marked records before this one makes it the second of a pair.
   if (markedRecordsBefore(records, number) % 2 == 1) return {number - 1, number};
-  if (number < noteCount && endsWithMark(records.read(number))) return {number, number + 1};
+  if (number < noteCount && continuesInNextRecord(records.read(number)))
+    return {number, number + 1};
   return {number, number};
 }
 
 PlannedUpdate blankedNote(const OpenArchive& archive, std::int64_t number) {
-  if (auto refusal = refusedNumber(archive, number)) return *refusal;
+  if (auto refusal = refusedNoteNumber(archive, number)) return *refusal;
   NoteUpdate update =
       spanAsIs(archive, noteHolding(archive.records, archive.descriptor.noteCount, number));
   std::fill(update.after.begin(), update.after.end(), blankedRecordText());
@@ -119,7 +119,7 @@ PlannedUpdate blankedNote(const OpenArchive& archive, std::int64_t number) {
 }
 
 PlannedUpdate extendedNote(const OpenArchive& archive, std::int64_t number, std::string_view utf8) {
-  if (auto refusal = refusedNumber(archive, number)) return *refusal;
+  if (auto refusal = refusedNoteNumber(archive, number)) return *refusal;
   const NoteRecordSpan span = noteHolding(archive.records, archive.descriptor.noteCount, number);
   NoteUpdate update = spanAsIs(archive, {span.last, span.last});
   const std::optional<AppendRoom> room = appendRoom(update.before.front());

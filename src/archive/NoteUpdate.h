@@ -52,6 +52,9 @@ struct UpdateRefusal {
   std::string message;
 };
 
+// Why no note has the number `number`: it lies outside 1 to the count.
+std::optional<UpdateRefusal> refusedNoteNumber(const OpenArchive& archive, std::int64_t number);
+
 // A change to one note, not yet written: the consecutive records from
 // `first`, each one's 72 characters before and after.
 struct NoteUpdate {

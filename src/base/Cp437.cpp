@@ -36,6 +36,10 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// Code 0 as a written glyph: the symbol for NUL, which no blank can be
+// taken for (the screen shows it as a blank).
+constexpr char32_t kNulGlyph = 0x2400;
+
 struct ReverseEntry {
   char32_t unicode;
   std::uint8_t code;
@@ -139,7 +143,10 @@ void appendCp437Glyphs(std::string& out, std::string_view bytes) {
     std::size_t end = at;
     while (end < bytes.size() && plain(bytes[end])) ++end;
     out.append(bytes.data() + at, end - at);
-    if (end < bytes.size()) appendUtf8(out, kGlyphs[static_cast<std::uint8_t>(bytes[end++])]);
+    if (end < bytes.size()) {
+      const auto code = static_cast<std::uint8_t>(bytes[end++]);
+      appendUtf8(out, code == 0 ? kNulGlyph : kGlyphs[code]);
+    }
     at = end;
   }
 }
@@ -176,7 +183,25 @@ std::pair<char32_t, std::size_t> decodeUtf8(std::string_view text, std::size_t a
 
 }  // namespace
 
-Cp437Conversion utf8ToCp437(std::string_view utf8) {
+namespace {
+
+std::optional<std::uint8_t> glyphCode(char32_t ch) {
+  if (ch == kNulGlyph) return 0;
+  if (ch >= 0x20 && ch < 0x7F) return static_cast<std::uint8_t>(ch);
+  if (ch < 0x80) return std::nullopt;
+  // Only a code's own glyph: a capital taken as its small letter is typed
+  // text, never a glyph written out.
+  const std::optional<std::uint8_t> code = unicodeToCp437(ch);
+  if (code && kGlyphs[*code] == ch) return code;
+  for (std::uint8_t control = 1; control < 0x20; ++control) {
+    if (kGlyphs[control] == ch) return control;
+  }
+  if (kGlyphs[0x7F] == ch) return 0x7F;
+  return std::nullopt;
+}
+
+template <typename CodeOf>
+Cp437Conversion convertedUtf8(std::string_view utf8, CodeOf codeOf) {
   Cp437Conversion result;
   result.text.reserve(utf8.size());
   std::size_t column = 0;
@@ -188,9 +213,11 @@ Cp437Conversion utf8ToCp437(std::string_view utf8) {
       result.column = column;
       return result;
     }
-    const std::optional<std::uint8_t> code = unicodeToCp437(ch);
+    const std::optional<std::uint8_t> code = codeOf(ch);
     if (!code) {
-      result.problem = Cp437Conversion::Problem::NoCode;
+      result.problem = ch < 0x80 && isControlCode(static_cast<char>(ch))
+                           ? Cp437Conversion::Problem::Control
+                           : Cp437Conversion::Problem::NoCode;
       result.column = column;
       return result;
     }
@@ -200,10 +227,21 @@ Cp437Conversion utf8ToCp437(std::string_view utf8) {
   return result;
 }
 
+}  // namespace
+
+Cp437Conversion utf8ToCp437(std::string_view utf8) { return convertedUtf8(utf8, unicodeToCp437); }
+
+Cp437Conversion glyphsToCp437(std::string_view utf8) { return convertedUtf8(utf8, glyphCode); }
+
 const char* conversionProblemText(Cp437Conversion::Problem problem) {
-  return problem == Cp437Conversion::Problem::NotUtf8
-             ? "testo non UTF-8"
-             : "carattere senza codice nella code page 437";
+  switch (problem) {
+    case Cp437Conversion::Problem::NotUtf8:
+      return "testo non UTF-8";
+    case Cp437Conversion::Problem::Control:
+      return "carattere di controllo";
+    default:
+      return "carattere senza codice nella code page 437";
+  }
 }
 
 }  // namespace morfeta

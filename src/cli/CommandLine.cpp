@@ -68,6 +68,12 @@ class ArgumentReader {
     return arguments_[next_++];
   }
 
+  // The argument after an option's value, for an option that takes two.
+  std::string following(const std::string& option) {
+    if (atEnd()) throw UsageError("manca il testo di " + option);
+    return arguments_[next_++];
+  }
+
   void noValue(const std::string& option) const {
     if (inlineValue_) throw UsageError(option + " non vuole un valore");
   }
@@ -80,9 +86,24 @@ class ArgumentReader {
 
 void setAction(CommandLine& line, Action action) {
   if (line.action != Action::FullScreen && line.action != action) {
-    throw UsageError("--search, --export, --import e --check non vanno insieme");
+    throw UsageError(
+        "--search, --export, --import, --check, --show, --blank, --append e --set non vanno "
+        "insieme");
   }
   line.action = action;
+}
+
+std::int64_t noteNumberNamed(const std::string& option, const std::string& text) {
+  constexpr std::size_t kMostDigits = 18;
+  const bool digits = !text.empty() && text.size() <= kMostDigits &&
+                      text.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits) throw UsageError(option + ": numero di nota non valido: " + text);
+  return std::stoll(text);
+}
+
+char delimiterNamed(const std::string& text) {
+  if (text == "," || text == ";") return text.front();
+  throw UsageError("--delimiter: " + text + " (, o ;)");
 }
 
 void requireFor(bool given, bool allowed, const char* option, const char* command) {
@@ -142,6 +163,26 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     } else if (argument == "--check") {
       reader.noValue(argument);
       setAction(line, Action::Check);
+    } else if (argument == "--show" || argument == "--blank" || argument == "--append" ||
+               argument == "--set") {
+      const Action action = argument == "--show"     ? Action::Show
+                            : argument == "--blank"  ? Action::Blank
+                            : argument == "--append" ? Action::Append
+                                                     : Action::Set;
+      if (line.action == action) throw UsageError("un solo " + argument);
+      setAction(line, action);
+      line.noteNumber = noteNumberNamed(argument, reader.value(argument));
+      if (line.action == Action::Append || line.action == Action::Set) {
+        line.noteText = reader.following(argument);
+      }
+    } else if (argument == "--restore") {
+      reader.noValue(argument);
+      line.restore = true;
+    } else if (argument == "--delimiter") {
+      line.delimiter = delimiterNamed(reader.value(argument));
+    } else if (argument == "-q" || argument == "--quiet") {
+      reader.noValue(argument);
+      line.quiet = true;
     } else {
       throw UsageError("argomento non previsto: " + argument);
     }
@@ -149,8 +190,20 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   const Action action = line.action;
   requireFor(line.countOnly, action == Action::Search, "--count", "--search");
   requireFor(line.all, action == Action::Export, "--all", "--export");
-  requireFor(formatGiven, action == Action::Export || action == Action::Import, "--format",
-             "--export o --import");
+  requireFor(formatGiven,
+             action == Action::Export || action == Action::Import || action == Action::Search ||
+                 action == Action::Show,
+             "--format", "--export, --import, --search o --show");
+  requireFor(line.restore, action == Action::Import, "--restore", "--import");
+  if (line.restore && line.skipBad) throw UsageError("--skip-bad non vale con --restore");
+  requireFor(line.delimiter.has_value(), action == Action::Import, "--delimiter", "--import");
+  if (line.delimiter && line.format != NoteFormat::Csv) {
+    throw UsageError("--delimiter vale solo con --format csv");
+  }
+  requireFor(line.quiet,
+             action == Action::Search || action == Action::Blank || action == Action::Append ||
+                 action == Action::Set,
+             "-q", "--search, --blank, --append o --set");
   requireFor(line.name.has_value(), action == Action::Import, "--name", "--import");
   requireFor(line.skipBad, action == Action::Import, "--skip-bad", "--import");
   return line;

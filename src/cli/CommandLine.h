@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -9,7 +10,20 @@ namespace morfeta {
 
 // What a run of the program was asked to do. Without a command it opens
 // the full screen on the archive of `directory`.
-enum class Action { FullScreen, Help, Version, Search, Export, Import, Check };
+enum class Action {
+  FullScreen,
+  Help,
+  Version,
+  Search,
+  Export,
+  Import,
+  Check,
+  // A note by its record number: printed, blanked, extended, replaced.
+  Show,
+  Blank,
+  Append,
+  Set
+};
 
 // The formats of --export and --import.
 enum class NoteFormat { Text, Csv, Json };
@@ -24,6 +38,11 @@ struct CommandLine {
   std::string importSource;         // a file name, or "-" for the standard input
   std::optional<std::string> name;  // UTF-8, for an archive the import creates
   bool skipBad = false;
+  bool restore = false;           // --import into a new archive, record for record
+  std::optional<char> delimiter;  // of a CSV's fields, when not taken from its header
+  bool quiet = false;             // no count line, no old and new text
+  std::int64_t noteNumber = 0;    // for --show, --blank, --append, --set
+  std::string noteText;           // UTF-8, for --append and --set
 };
 
 // Arguments that make no sense together, or an unknown one; the text is the

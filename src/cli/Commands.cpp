@@ -6,6 +6,7 @@
 #include "cli/CommandOutput.h"
 #include "cli/ExportCommand.h"
 #include "cli/ImportCommand.h"
+#include "cli/NoteCommands.h"
 #include "cli/SearchCommand.h"
 
 namespace morfeta {
@@ -41,6 +42,12 @@ int runCommand(const CommandLine& line, std::FILE* in, std::FILE* out, std::FILE
       return runImportCommand(line, in, out, err);
     case Action::Check:
       return runCheckCommand(line, out, err);
+    case Action::Show:
+      return runShowCommand(line, out, err);
+    case Action::Blank:
+    case Action::Append:
+    case Action::Set:
+      return runNoteUpdateCommand(line, err);
     default:
       reportMessage(err, "comando non previsto");
       return kStatusTrouble;

@@ -17,7 +17,7 @@ struct CsvField {
 
 class CsvReader {
  public:
-  explicit CsvReader(std::string_view bytes) : in_(bytes) {}
+  CsvReader(std::string_view bytes, char delimiter) : in_(bytes), delimiter_(delimiter) {}
 
   bool atEnd() const { return in_.atEnd(); }
   std::size_t line() const { return in_.line(); }
@@ -32,7 +32,7 @@ class CsvReader {
         field.column = in_.column();
         if (!quoted(field.text, broken)) return false;
       } else {
-        while (!in_.atEnd() && in_.peek() != ',' && !atLineEnd()) {
+        while (!in_.atEnd() && in_.peek() != delimiter_ && !atLineEnd()) {
           if (in_.peek() == '"') {
             broken = {in_.line(), in_.column(), "virgolette dentro un campo senza virgolette"};
             return false;
@@ -42,12 +42,14 @@ class CsvReader {
       }
       fields.push_back(std::move(field));
       if (in_.atEnd()) return true;
-      if (in_.peek() == ',') {
+      if (in_.peek() == delimiter_) {
         in_.take();
         continue;
       }
       if (!atLineEnd()) {
-        broken = {in_.line(), in_.column(), "dopo le virgolette di chiusura manca la virgola"};
+        broken = {in_.line(), in_.column(),
+                  delimiter_ == ';' ? "dopo le virgolette di chiusura manca il punto e virgola"
+                                    : "dopo le virgolette di chiusura manca la virgola"};
         return false;
       }
       if (in_.peek() == '\r') in_.take();
@@ -78,17 +80,39 @@ class CsvReader {
   }
 
   InputCursor in_;
+  char delimiter_;
 };
 
 bool isNoteHeader(const std::string& name) { return name == "nota" || name == "NOTA"; }
+bool isNumberHeader(const std::string& name) { return name == "numero" || name == "NUMERO"; }
+
+// Whether the first record, its fields parted by `delimiter`, is a header
+// line naming the column of the notes.
+bool headerPartedBy(std::string_view bytes, char delimiter) {
+  CsvReader reader(bytes, delimiter);
+  std::vector<CsvField> fields;
+  InputProblem broken;
+  if (!reader.record(fields, broken)) return false;
+  return std::any_of(fields.begin(), fields.end(),
+                     [](const CsvField& field) { return isNoteHeader(field.text); });
+}
+
+// A record of one field that holds a semicolon: most likely a line of a
+// CSV whose fields a semicolon parts.
+bool looksPartedBySemicolons(const std::vector<CsvField>& fields) {
+  return fields.size() == 1 && fields.front().text.find(';') != std::string::npos;
+}
 
 }  // namespace
 
-ImportInput readCsvInput(std::string_view bytes) {
+ImportInput readCsvInput(std::string_view bytes, std::optional<char> delimiter) {
   ImportInput input;
-  CsvReader reader(bytes);
+  const bool guessed = !delimiter;
+  if (!delimiter) delimiter = !headerPartedBy(bytes, ',') && headerPartedBy(bytes, ';') ? ';' : ',';
+  CsvReader reader(bytes, *delimiter);
   std::vector<CsvField> fields;
   std::optional<std::size_t> noteColumn;
+  std::optional<std::size_t> numberColumn;
   std::size_t headerFields = 0;
   bool first = true;
   while (!reader.atEnd()) {
@@ -101,6 +125,7 @@ ImportInput readCsvInput(std::string_view bytes) {
       first = false;
       for (std::size_t k = 0; k < fields.size(); ++k) {
         if (isNoteHeader(fields[k].text)) noteColumn = k;
+        if (isNumberHeader(fields[k].text)) numberColumn = k;
       }
       if (noteColumn) {
         headerFields = fields.size();
@@ -115,8 +140,19 @@ ImportInput readCsvInput(std::string_view bytes) {
                                     std::to_string(noteColumn ? headerFields : 2)});
       continue;
     }
+    if (guessed && !noteColumn && !input.warning && looksPartedBySemicolons(fields)) {
+      input.warning = {fields.front().line, 0,
+                       "un punto e virgola e nessuna virgola: se il file separa i campi con il "
+                       "punto e virgola, --delimiter ';'"};
+    }
+    std::optional<std::int64_t> number;
+    if (numberColumn) {
+      number = recordNumberIn(fields[*numberColumn].text);
+    } else if (!noteColumn && fields.size() == 2) {
+      number = recordNumberIn(fields.front().text);
+    }
     CsvField& note = fields[noteColumn ? *noteColumn : fields.size() - 1];
-    input.notes.push_back({note.line, note.column, std::move(note.text)});
+    input.notes.push_back({note.line, note.column, std::move(note.text), number});
   }
   return input;
 }

@@ -1,13 +1,17 @@
 #pragma once
+#include <optional>
 #include <string_view>
 
 #include "cli/ImportFormats.h"
 
 namespace morfeta {
 
-// The notes of a CSV input (RFC 4180): the column "nota" of a header line,
-// or without a header records of one field (the note) or two (a number and
-// the note).
-ImportInput readCsvInput(std::string_view bytes);
+// The notes of a CSV input (RFC 4180): the columns "nota" and "numero" of
+// a header line, or without a header records of one field (the note) or
+// two (a number and the note). The fields are parted by `delimiter`, or
+// when none is given by what parts the header line, a comma or a
+// semicolon: a comma without a header line, with a warning at the first
+// record that holds a semicolon and no comma.
+ImportInput readCsvInput(std::string_view bytes, std::optional<char> delimiter);
 
 }  // namespace morfeta

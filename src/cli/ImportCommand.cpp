@@ -21,6 +21,7 @@
 #include "cli/CommandOutput.h"
 #include "cli/ImportFormats.h"
 #include "cli/NoteImport.h"
+#include "cli/NoteRestore.h"
 
 namespace morfeta {
 namespace {
@@ -81,6 +82,12 @@ int importNotes(const CommandLine& line, std::FILE* in, std::FILE* out, std::FIL
   archive.lock.acquire(archive.directory);
   const bool present = openArchiveIfPresent(archive);
   std::optional<ArchiveDescriptor> fresh;
+  if (present && line.restore) {
+    reportMessage(err, line.directory.string() +
+                           ": c'è già un archivio; --restore ne crea uno in una directory che "
+                           "non ne ha");
+    return kStatusTrouble;
+  }
   if (present && line.name) {
     reportMessage(err, "--name " + *line.name + " ignorato: l'archivio esiste già e si chiama " +
                            cp437ToUtf8Text(trimmedArchiveName(archive.descriptor.name)));
@@ -105,8 +112,12 @@ int importNotes(const CommandLine& line, std::FILE* in, std::FILE* out, std::FIL
     return kStatusNothing;
   }
 
-  const ImportInput input = readImportInput(readInput(line.importSource, in), line.format);
-  const PreparedNotes prepared = prepareNotes(input);
+  const ImportInput input =
+      readImportInput(readInput(line.importSource, in), line.format, line.delimiter);
+  if (input.warning) {
+    reportMessage(err, "avviso: " + placeOf(*input.warning) + ": " + input.warning->message);
+  }
+  const PreparedNotes prepared = line.restore ? restoredRecords(input) : prepareNotes(input);
   for (const InputProblem& problem : prepared.problems) {
     reportMessage(err, placeOf(problem) + ": " + problem.message);
   }
@@ -118,7 +129,7 @@ int importNotes(const CommandLine& line, std::FILE* in, std::FILE* out, std::FIL
   if (!prepared.problems.empty() && !line.skipBad) {
     reportMessage(
         err, "nessuna nota scritta, righe rifiutate: " + std::to_string(prepared.problems.size()) +
-                 " (--skip-bad per tralasciarle)");
+                 (line.restore ? "" : " (--skip-bad per tralasciarle)"));
     return kStatusNothing;
   }
 
@@ -131,7 +142,8 @@ int importNotes(const CommandLine& line, std::FILE* in, std::FILE* out, std::FIL
   const std::int64_t lastAdded = archive.descriptor.noteCount;
   closeArchive(archive);
 
-  std::string report = "Note aggiunte: " + std::to_string(prepared.notes);
+  std::string report =
+      (line.restore ? "Note ripristinate: " : "Note aggiunte: ") + std::to_string(prepared.notes);
   if (prepared.notes > 0) {
     report += ", record da " + fullRecordNumber(first) + " a " + fullRecordNumber(lastAdded);
   }

@@ -26,24 +26,27 @@ ImportInput readText(std::string_view bytes) {
     std::size_t digits = 0;
     while (digits < text.size() && isDigit(text[digits])) ++digits;
     std::size_t column = 1;
+    std::optional<std::int64_t> number;
     if (digits > 0 && digits < text.size() && text[digits] == '\t') {
+      number = recordNumberIn(text.substr(0, digits));
       text.remove_prefix(digits + 1);
       column += digits + 1;
     }
-    input.notes.push_back({line, column, std::string(text)});
+    input.notes.push_back({line, column, std::string(text), number});
   }
   return input;
 }
 
 }  // namespace
 
-ImportInput readImportInput(std::string_view bytes, NoteFormat format) {
+ImportInput readImportInput(std::string_view bytes, NoteFormat format,
+                            std::optional<char> delimiter) {
   bytes = withoutByteOrderMark(bytes);
   switch (format) {
     case NoteFormat::Text:
       return readText(bytes);
     case NoteFormat::Csv:
-      return readCsvInput(bytes);
+      return readCsvInput(bytes, delimiter);
     case NoteFormat::Json:
       return readJsonInput(bytes);
   }

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace morfeta {
@@ -27,6 +29,12 @@ class InputCursor {
   }
   std::size_t line() const { return line_; }
   std::size_t column() const { return column_; }
+  // Where the cursor stands, as a byte offset, and the bytes taken since
+  // an earlier place.
+  std::size_t offset() const { return at_; }
+  std::string_view takenSince(std::size_t offset) const {
+    return bytes_.substr(offset, at_ - offset);
+  }
 
  private:
   std::string_view bytes_;
@@ -36,5 +44,18 @@ class InputCursor {
 };
 
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A record number as an export writes it: decimal digits, no sign, small
+// enough for a count; nothing for any other text.
+inline std::optional<std::int64_t> recordNumberIn(std::string_view text) {
+  constexpr std::size_t kMostDigits = 18;
+  if (text.empty() || text.size() > kMostDigits) return std::nullopt;
+  std::int64_t number = 0;
+  for (char c : text) {
+    if (!isDigit(c)) return std::nullopt;
+    number = number * 10 + (c - '0');
+  }
+  return number;
+}
 
 }  // namespace morfeta

@@ -41,7 +41,7 @@ class JsonNoteList {
  private:
   // A string at the cursor, as a note starting after its quote.
   InputNote stringNote() {
-    InputNote note{in_.line(), in_.column() + 1, {}};
+    InputNote note{in_.line(), in_.column() + 1, {}, {}};
     note.text = readJsonString(in_);
     return note;
   }
@@ -56,6 +56,7 @@ class JsonNoteList {
     if (!in_.at('{')) in_.fail("atteso un oggetto con la nota");
     in_.take();
     std::optional<InputNote> note;
+    std::optional<std::int64_t> number;
     bool noteNotText = false;
     in_.skipBlanks();
     if (in_.at('}')) {
@@ -70,6 +71,10 @@ class JsonNoteList {
         in_.skipBlanks();
         if (name == "nota" && in_.at('"')) {
           note = stringNote();
+        } else if (name == "numero") {
+          const std::size_t start = in_.offset();
+          skipJsonValue(in_, kMemberDepth);
+          number = recordNumberIn(in_.takenSince(start));
         } else {
           noteNotText = noteNotText || name == "nota";
           skipJsonValue(in_, kMemberDepth);
@@ -82,6 +87,7 @@ class JsonNoteList {
       in_.take();
     }
     if (note) {
+      note->number = number;
       input_.notes.push_back(std::move(*note));
     } else {
       input_.problems.push_back(
