@@ -7,7 +7,7 @@ include(GoogleTest)
 
 file(GLOB morfeta_example_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/examples/*.cpp)
 add_executable(examples_tests ${morfeta_example_tests})
-target_link_libraries(examples_tests PRIVATE morfeta_menu morfeta_search morfeta_test_support
+target_link_libraries(examples_tests PRIVATE morfeta_menu morfeta_search morfeta_test_session
                                              GTest::gtest_main)
 target_compile_definitions(examples_tests PRIVATE MORFETA_TRIAL_DIR="${PROJECT_SOURCE_DIR}/examples")
 gtest_discover_tests(examples_tests DISCOVERY_TIMEOUT 30)

@@ -5,7 +5,7 @@
 #include "archive/ArchivePaths.h"
 #include "archive/RecordFile.h"
 #include "base/Failure.h"
-#include "support/SessionFixture.h"
+#include "support/ArchiveFiles.h"
 
 namespace morfeta {
 namespace {

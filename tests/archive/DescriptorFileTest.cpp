@@ -6,9 +6,9 @@
 
 #include "archive/DescriptorFile.h"
 #include "base/Failure.h"
-#include "support/ArchiveTestHelpers.h"
+#include "support/ArchiveFiles.h"
+#include "support/FailureOf.h"
 #include "support/FileSystemFaults.h"
-#include "support/SessionFixture.h"
 
 namespace morfeta {
 namespace {

@@ -9,7 +9,7 @@
 #include "archive/RecordAppend.h"
 #include "base/Failure.h"
 #include "support/ArchiveFiles.h"
-#include "support/ArchiveTestHelpers.h"
+#include "support/FailureOf.h"
 #include "support/FileSystemFaults.h"
 
 namespace morfeta {

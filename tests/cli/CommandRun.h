@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/SessionFixture.h"
+#include "support/ArchiveFiles.h"
 
 namespace morfeta::testing {
 

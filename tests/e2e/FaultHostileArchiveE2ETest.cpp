@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "support/ArchiveFiles.h"
 #include "support/ReportedFailure.h"
-#include "support/SessionFixture.h"
 #include "support/Tmux.h"
 
 namespace morfeta::testing {

@@ -23,8 +23,8 @@
 
 #include "archive/ArchiveDescriptor.h"
 #include "base/Capitals.h"
+#include "support/ArchiveFiles.h"
 #include "support/Polling.h"
-#include "support/SessionFixture.h"
 #include "support/Tmux.h"
 
 namespace morfeta::testing {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/NumberText.h"
-#include "support/SessionFixture.h"
+#include "support/ArchiveFiles.h"
 #include "support/Tmux.h"
 
 namespace morfeta::testing {

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "base/NumberText.h"
+#include "support/ArchiveFiles.h"
 #include "support/ReportedFailure.h"
-#include "support/SessionFixture.h"
 #include "support/StoredNotes.h"
 #include "support/Tmux.h"
 

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/ArchiveFiles.h"
 #include "support/Polling.h"
-#include "support/SessionFixture.h"
 #include "support/StoredNotes.h"
 #include "support/Tmux.h"
 

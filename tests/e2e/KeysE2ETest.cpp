@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/SessionFixture.h"
+#include "support/ArchiveFiles.h"
 #include "support/Tmux.h"
 
 namespace morfeta::testing {

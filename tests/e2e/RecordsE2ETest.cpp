@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "support/SessionFixture.h"
+#include "support/ArchiveFiles.h"
 #include "support/Tmux.h"
 
 namespace morfeta::testing {

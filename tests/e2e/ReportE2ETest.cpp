@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "support/ArchiveFiles.h"
 #include "support/Polling.h"
 #include "support/ReportedFailure.h"
-#include "support/SessionFixture.h"
 #include "support/Tmux.h"
 
 extern char** environ;

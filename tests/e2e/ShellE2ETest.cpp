@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/SessionFixture.h"
+#include "support/ArchiveFiles.h"
 #include "support/Tmux.h"
 
 namespace morfeta::testing {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "sound/MusicSynthesizer.h"
+#include "support/ArchiveFiles.h"
 #include "support/Polling.h"
-#include "support/SessionFixture.h"
 #include "support/Tmux.h"
 
 namespace morfeta::testing {

@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "support/ArchiveFiles.h"
 #include "support/Polling.h"
-#include "support/SessionFixture.h"
 #include "support/Tmux.h"
 
 namespace morfeta::testing {

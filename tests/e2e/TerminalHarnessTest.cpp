@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-#include "support/SessionFixture.h"
+#include "support/ArchiveFiles.h"
 #include "support/Tmux.h"
 
 namespace morfeta::testing {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/SessionFixture.h"
+#include "support/ArchiveFiles.h"
 #include "support/Tmux.h"
 
 namespace morfeta::testing {

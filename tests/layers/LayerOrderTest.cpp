@@ -2,7 +2,9 @@
 // table CMake links the libraries from. A file includes headers of its own
 // folder and of the folders its line names (and what those name in turn),
 // never anything else; every folder of src/ stands on a line of its own, and
-// none is nested in another.
+// none is nested in another. The tests of a folder (tests/archive/ for
+// src/archive/) hold to the same line: neither they nor the helpers of
+// tests/support/ they use reach a folder it does not name.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kSource = fs::weakly_canonical(MORFETA_SOURCE_DIR);
+const fs::path kTests = fs::weakly_canonical(MORFETA_TESTS_DIR);
+const fs::path kTestSupport = kTests / "support";
 // src/ itself, which holds the program's main, is "program" in the table.
 const std::string kProgram = "program";
 
@@ -105,6 +109,61 @@ std::string quotedInclude(const std::string& line) {
   return line.substr(at + 1, end - at - 1);
 }
 
+bool isUnder(const fs::path& file, const fs::path& folder) {
+  const fs::path relative = fs::relative(file, folder);
+  return !relative.empty() && *relative.begin() != "..";
+}
+
+// The file a quoted include of a test names: beside the including file,
+// then from tests/, then from src/. Empty when it is none of these.
+fs::path includedByTest(const fs::path& includer, const std::string& name) {
+  for (const fs::path& base : {includer.parent_path(), kTests, kSource}) {
+    if (fs::exists(base / name)) return fs::weakly_canonical(base / name);
+  }
+  return {};
+}
+
+// Where a test reaches a folder it may not: the file and line of the
+// include, and the test file whose includes led there.
+struct TestReach {
+  fs::path file;
+  int line = 0;
+  std::string name;
+  std::string target;
+};
+
+// Walks the includes of `start` and of every helper of tests/support/ it
+// reaches (a helper's source too, which the test program links), and gives
+// each include of src/ outside `allowed`. `walked` keeps each file to one
+// walk per test folder.
+std::vector<TestReach> forbiddenReaches(const fs::path& start, const std::set<std::string>& allowed,
+                                        std::set<fs::path>& walked) {
+  std::vector<TestReach> reaches;
+  std::vector<fs::path> pending{start};
+  while (!pending.empty()) {
+    const fs::path file = pending.back();
+    pending.pop_back();
+    if (!walked.insert(file).second) continue;
+    std::ifstream in(file);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+      const std::string name = quotedInclude(line);
+      if (name.empty()) continue;
+      const fs::path included = includedByTest(file, name);
+      if (included.empty()) continue;
+      if (isUnder(included, kSource)) {
+        const std::string target = folderOf(included);
+        if (!allowed.contains(target)) reaches.push_back({file, number, name, target});
+      } else if (isUnder(included, kTestSupport)) {
+        pending.push_back(included);
+        fs::path source = included;
+        if (fs::exists(source.replace_extension(".cpp"))) pending.push_back(source);
+      }
+    }
+  }
+  return reaches;
+}
+
 TEST(LayerOrder, TheTableReadsTopToBottom) {
   const LayerTable table = readLayerTable();
   for (const auto& problem : table.problems) ADD_FAILURE() << problem;
@@ -142,6 +201,29 @@ TEST(LayerOrder, EveryIncludeIsAllowedByTheTable) {
           << "src/" << fs::relative(entry.path(), kSource).generic_string() << ":" << number
           << " includes \"" << name << "\": " << folder << "/ may not include " << target
           << "/ (src/Layers.txt)";
+    }
+  }
+}
+
+TEST(LayerOrder, TestsOfAFolderUseOnlyWhatItMayInclude) {
+  const LayerTable table = readLayerTable();
+  for (const auto& folderEntry : fs::directory_iterator(kTests)) {
+    const std::string folder = folderEntry.path().filename().string();
+    if (!folderEntry.is_directory() || !table.named.contains(folder)) continue;
+    const std::set<std::string> allowed = allowedFrom(table, folder);
+    for (const auto& entry : fs::recursive_directory_iterator(folderEntry.path())) {
+      if (!entry.is_regular_file() || !isSource(entry.path())) continue;
+      std::set<fs::path> walked;
+      const fs::path start = fs::weakly_canonical(entry.path());
+      for (const TestReach& reach : forbiddenReaches(start, allowed, walked)) {
+        ADD_FAILURE() << "tests/" << fs::relative(reach.file, kTests).generic_string() << ":"
+                      << reach.line << " includes \"" << reach.name << "\""
+                      << (reach.file == start ? std::string()
+                                              : ", reached from tests/" +
+                                                    fs::relative(start, kTests).generic_string())
+                      << ": a test of " << folder << "/ may not use " << reach.target
+                      << "/ (src/Layers.txt)";
+      }
     }
   }
 }

@@ -5,9 +5,10 @@
 #include "archive/NewArchive.h"
 #include "archive/OpenArchive.h"
 #include "screens/ArchiveCreation.h"
-#include "support/ArchiveTestHelpers.h"
+#include "support/FailureOf.h"
 #include "support/FileSystemFaults.h"
 #include "support/ScreenAfter.h"
+#include "support/ScreenText.h"
 #include "support/SessionFixture.h"
 
 namespace morfeta {

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "screens/ArchiveRecovery.h"
-#include "support/ArchiveTestHelpers.h"
+#include "support/FailureOf.h"
 #include "support/ScreenAfter.h"
+#include "support/ScreenText.h"
 #include "support/SessionFixture.h"
 
 namespace morfeta {

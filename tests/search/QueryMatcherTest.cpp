@@ -5,7 +5,7 @@
 
 #include "search/QueryMatcher.h"
 #include "search/QueryParser.h"
-#include "support/SessionFixture.h"
+#include "support/ArchiveFiles.h"
 
 namespace morfeta {
 namespace {

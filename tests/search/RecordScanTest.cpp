@@ -10,7 +10,7 @@
 #include "search/QueryMatcher.h"
 #include "search/QueryParser.h"
 #include "search/RecordScan.h"
-#include "support/SessionFixture.h"
+#include "support/ArchiveFiles.h"
 
 namespace morfeta {
 namespace {

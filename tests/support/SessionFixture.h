@@ -4,20 +4,18 @@
 #include <filesystem>
 #include <string>
 
-#include "console/Clock.h"
-#include "console/Console.h"
-#include "console/HeadlessBackend.h"
 #include "printer/PrinterPort.h"
 #include "screens/Session.h"
 #include "sound/Sound.h"
 #include "support/ArchiveFiles.h"
+#include "support/ConsoleFixture.h"
 #include "support/ScratchDirectory.h"
 
 namespace morfeta::testing {
 
 // A whole session on a headless console, a fake clock, a memory printer and
 // a scratch directory: dialogues run on it with scripted keys.
-class SessionFixture : public ::testing::Test {
+class SessionFixture : public ConsoleFixture {
  protected:
   SessionFixture();
 
@@ -28,14 +26,10 @@ class SessionFixture : public ::testing::Test {
   std::string recordBytes() const;
 
   ScratchDirectory scratch;
-  HeadlessBackend keys;
-  FakeClock clock;
-  Console console{keys, clock};
   SilentSound sound;
   MemoryPrinterSink printerSink;
   PrinterPort printer{printerSink};
   Session session{console, sound, printer, scratch.path()};
-  TextScreen& screen = console.screen();
 };
 
 }  // namespace morfeta::testing

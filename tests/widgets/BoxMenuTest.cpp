@@ -3,16 +3,18 @@
 #include <string>
 #include <vector>
 
+#include "editor/Answer.h"
+#include "support/ConsoleFixture.h"
 #include "support/ScreenAfter.h"
-#include "support/SessionFixture.h"
 #include "widgets/BoxMenu.h"
+#include "widgets/MenuSettings.h"
 
 namespace morfeta {
 namespace {
 
 using testing::screenAfter;
 
-using testing::SessionFixture;
+using testing::ConsoleFixture;
 
 constexpr Key kUp = Key::withScan(keys::kUp);
 constexpr Key kDown = Key::withScan(keys::kDown);
@@ -22,25 +24,28 @@ constexpr Key ch(char c) { return Key::ordinary(static_cast<std::uint8_t>(c)); }
 
 const std::string kLine = "\xC4\xC4\xC4\xC4";  // captions drawn as a separator
 
-class BoxMenuTest : public SessionFixture {
+class BoxMenuTest : public ConsoleFixture {
  protected:
+  MenuSettings menu;
+  Answer answer;
+
   void setMenu(const std::vector<std::string>& captions,
                const std::vector<std::string>& helpLines = {}) {
-    session.menu.screenWidth = 80;
-    session.menu.boxWidth = 25;
-    session.menu.boxColour = 4;
+    menu.screenWidth = 80;
+    menu.boxWidth = 25;
+    menu.boxColour = 4;
     std::vector<MenuEntry> entries;
     for (std::size_t i = 0; i < captions.size(); ++i) {
       entries.push_back({captions[i].c_str(), i < helpLines.size() ? helpLines[i].c_str() : ""});
     }
-    session.menu.setEntries(entries);
+    menu.setEntries(entries);
   }
   int run(const std::vector<Key>& script) {
     for (const Key& key : script) keys.key(key);
     screen.locate(10, 29);
-    BoxMenu(console, session.menu, session.answer);
+    BoxMenu(console, menu, answer);
     EXPECT_TRUE(keys.exhausted());
-    return session.menu.choice;
+    return menu.choice;
   }
 };
 
@@ -100,12 +105,12 @@ INSTANTIATE_TEST_SUITE_P(Rules, BoxMenuKeys, ::testing::ValuesIn(kKeyCases),
 TEST_F(BoxMenuTest, KeyJustReadIsLeftInTheAnswer) {
   setMenu(kFive);
   std::vector<std::string> answers;
-  keys.onWait = [&](const TextScreen&) { answers.push_back(session.answer.text); };
-  session.answer.text = "old";
+  keys.onWait = [&](const TextScreen&) { answers.push_back(answer.text); };
+  answer.text = "old";
   run({kDown, ch('b'), kEscape});
   // Empty before the first key; an extended key is a zero and its scan code.
   EXPECT_EQ(answers, (std::vector<std::string>{"", std::string("\0P", 2), "b"}));
-  EXPECT_EQ(session.answer.text, "\x1B");
+  EXPECT_EQ(answer.text, "\x1B");
 }
 
 TEST(HelpLineColumn, CentresWithHalvesToEven) {
@@ -156,7 +161,7 @@ TEST_F(BoxMenuTest, CaptionsCentredWithOddBlankOnTheRight) {
 
 TEST_F(BoxMenuTest, EntriesAndCaptionsBeyondTheCountAreNotShown) {
   setMenu({"Alfa", "Beta", "Gamma"});
-  session.menu.entryCount = 2;  // "Gamma" is left over from a larger menu
+  menu.entryCount = 2;  // "Gamma" is left over from a larger menu
   EXPECT_EQ(run({ch('G'), kDown, kDown, kEnter}), 1);
   EXPECT_EQ(screen.rowText(12).substr(27, 27), "\xC8" + std::string(25, '\xCD') + "\xBC");
 }

@@ -3,20 +3,23 @@
 #include <string>
 #include <vector>
 
-#include "support/SessionFixture.h"
+#include "editor/Answer.h"
+#include "support/ConsoleFixture.h"
 #include "widgets/YesNoPrompt.h"
 
 namespace morfeta {
 namespace {
 
-using testing::SessionFixture;
+using testing::ConsoleFixture;
 
 constexpr Key kEnter = Key::ordinary(keys::kEnter);
 constexpr Key kEscape = Key::ordinary(keys::kEscape);
 constexpr Key ch(char c) { return Key::ordinary(static_cast<std::uint8_t>(c)); }
 
-class YesNoPromptTest : public SessionFixture {
+class YesNoPromptTest : public ConsoleFixture {
  protected:
+  Answer answer;
+
   // Writes the question at row 5, column 29 in 7 on 0, as the callers do.
   void ask(const std::vector<Key>& script, const char* question = "Confermi ? ") {
     for (const Key& key : script) keys.key(key);
@@ -51,7 +54,7 @@ class YesNoPromptKeys : public YesNoPromptTest, public ::testing::WithParamInter
 
 TEST_P(YesNoPromptKeys, AnswersAndEchoes) {
   ask(GetParam().keys);
-  EXPECT_EQ(YesNoPrompt(console, session.answer), GetParam().answer);
+  EXPECT_EQ(YesNoPrompt(console, answer), GetParam().answer);
   EXPECT_TRUE(keys.exhausted());
   EXPECT_EQ(echo(), GetParam().echo);
 }
@@ -62,29 +65,29 @@ INSTANTIATE_TEST_SUITE_P(Keys, YesNoPromptKeys, ::testing::ValuesIn(kPromptCases
 TEST_F(YesNoPromptTest, StrictPromptTakesOnlySAndN) {
   ask({kEscape, kEnter, Key::withScan(keys::kDelete), Key::withScan(keys::kUp), ch('x'), ch('n')},
       "Creo un nuovo archivio ? ");
-  StrictYesNoPrompt(console, session.answer);
+  StrictYesNoPrompt(console, answer);
   EXPECT_TRUE(keys.exhausted());
-  EXPECT_EQ(session.answer.text, "N");
+  EXPECT_EQ(answer.text, "N");
   EXPECT_EQ(screen.rowText(5).substr(53, 3), "NO ");
   EXPECT_EQ(keys.waits().size(), 6u);
 
   ask({ch('s')}, "Creo un nuovo archivio ? ");
-  StrictYesNoPrompt(console, session.answer);
-  EXPECT_EQ(session.answer.text, "S");
+  StrictYesNoPrompt(console, answer);
+  EXPECT_EQ(answer.text, "S");
   EXPECT_EQ(screen.rowText(5).substr(53, 3), "SI ");
 }
 
 TEST_F(YesNoPromptTest, PastedKeysAnswerNoQuestion) {
   keys.paste("Sn\x1BSN\r").type("n");
   ask({}, "Confermi ? ");
-  EXPECT_EQ(YesNoPrompt(console, session.answer), YesNoAnswer::No);
+  EXPECT_EQ(YesNoPrompt(console, answer), YesNoAnswer::No);
   EXPECT_TRUE(keys.exhausted());
 
   keys.paste("SN").type("s");
   ask({}, "Creo un nuovo archivio ? ");
-  StrictYesNoPrompt(console, session.answer);
+  StrictYesNoPrompt(console, answer);
   EXPECT_TRUE(keys.exhausted());
-  EXPECT_EQ(session.answer.text, "S");
+  EXPECT_EQ(answer.text, "S");
 }
 
 TEST_F(YesNoPromptTest, EchoIsBrightAndTheQuestionColourComesBack) {
@@ -93,7 +96,7 @@ TEST_F(YesNoPromptTest, EchoIsBrightAndTheQuestionColourComesBack) {
   screen.locate(5, 29);
   screen.printText("Confermi ? ");
   screen.setColours(3, 0);  // whatever is current, the question's colour wins
-  YesNoPrompt(console, session.answer);
+  YesNoPrompt(console, answer);
   EXPECT_EQ(screen.cellAttribute(5, 40), 0x0F);
   EXPECT_EQ(screen.cellAttribute(5, 41), 0x0F);
   EXPECT_EQ(screen.foreground(), 14);
@@ -109,7 +112,7 @@ TEST_F(YesNoPromptTest, LineEndScrollsOnRowTwentyFourAndIsLeftOutOnRowTwentyFive
   keys.type("n");
   screen.locate(24, 1);
   screen.printText("Annullo  ? ");
-  YesNoPrompt(console, session.answer);
+  YesNoPrompt(console, answer);
   EXPECT_EQ(screen.rowText(23).substr(0, 13), "Annullo  ? No");
   EXPECT_EQ(screen.rowText(1).substr(0, 10), std::string(10, ' '));
   EXPECT_EQ(screen.row(), 24);
@@ -118,7 +121,7 @@ TEST_F(YesNoPromptTest, LineEndScrollsOnRowTwentyFourAndIsLeftOutOnRowTwentyFive
   keys.type("n");
   screen.locate(25, 1);
   screen.printText("Aggiungo ? ");
-  YesNoPrompt(console, session.answer);
+  YesNoPrompt(console, answer);
   EXPECT_EQ(screen.rowText(25).substr(0, 13), "Aggiungo ? No");
   EXPECT_EQ(screen.row(), 25);
   EXPECT_EQ(screen.column(), 14);

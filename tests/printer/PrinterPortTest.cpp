@@ -17,7 +17,7 @@
 #include "base/Failure.h"
 #include "printer/PrinterPort.h"
 #include "printer/SpoolerPrinterSink.h"
-#include "support/SessionFixture.h"
+#include "support/ScratchDirectory.h"
 
 namespace morfeta {
 namespace {
