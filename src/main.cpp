@@ -55,11 +55,11 @@ int runFullScreen(const std::filesystem::path& directory) {
     if (!end.reportDetail.empty()) std::fprintf(stderr, "%s\n", end.reportDetail.c_str());
     return end.status;
   } catch (const morfeta::TerminalUnusable& unusable) {
-    std::fprintf(stderr, "morfeta: %s\n", unusable.what());
-    if (!unusable.hint().empty()) std::fprintf(stderr, "morfeta: %s\n", unusable.hint().c_str());
+    morfeta::reportMessage(stderr, unusable.what());
+    if (!unusable.hint().empty()) morfeta::reportMessage(stderr, unusable.hint());
     return morfeta::kFailureStatus;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "morfeta: %s\n", error.what());
+    morfeta::reportMessage(stderr, error.what());
     return morfeta::kFailureStatus;
   }
 }
@@ -75,17 +75,18 @@ int main(int argc, char** argv) {
   try {
     line = morfeta::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const morfeta::UsageError& error) {
-    std::fprintf(stderr, "morfeta: %s\n%s\n", error.what(), morfeta::kUsageHint);
+    morfeta::reportMessage(stderr, error.what());
+    std::fprintf(stderr, "%s\n", morfeta::kUsageHint);
     return morfeta::kStatusTrouble;
   }
   switch (line.action) {
     case morfeta::Action::Help:
-      std::fputs(morfeta::kUsageText, stdout);
-      return 0;
+      return morfeta::writeWholeText(stdout, stderr, morfeta::kUsageText);
     case morfeta::Action::Version:
-      std::printf("morfeta %s\n%s\nLicenza MIT <https://opensource.org/licenses/MIT>.\n",
-                  MORFETA_VERSION, MORFETA_COPYRIGHT);
-      return 0;
+      return morfeta::writeWholeText(stdout, stderr,
+                                     std::string("morfeta ") + MORFETA_VERSION + "\n" +
+                                         MORFETA_COPYRIGHT +
+                                         "\nLicenza MIT <https://opensource.org/licenses/MIT>.\n");
     default:
       break;
   }

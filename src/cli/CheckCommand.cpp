@@ -208,7 +208,10 @@ int checkArchive(const CommandLine& line, std::FILE* out, std::FILE* err) {
 
     const std::vector<std::string>& findings = checked.findings.lines();
     OutputBuffer output(out);
-    for (const std::string& finding : findings) output.text() += finding + "\n";
+    // A finding may quote the archive's files.
+    for (const std::string& finding : findings) {
+      output.text() += withoutControlCodes(finding) + "\n";
+    }
     if (findings.empty()) output.text() += "Nessun difetto trovato\n";
     output.flush();
     return findings.empty() ? kStatusDone : kStatusNothing;

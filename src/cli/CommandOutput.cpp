@@ -6,6 +6,7 @@
 
 #include "archive/ArchiveDescriptor.h"
 #include "archive/SystemFailure.h"
+#include "base/ControlCodes.h"
 #include "base/Cp437.h"
 
 namespace morfeta {
@@ -13,11 +14,21 @@ namespace morfeta {
 void reportFailure(std::FILE* err, const Failure& failure) {
   std::fprintf(err, "morfeta: errore %d: %s\n", failure.number(),
                cp437ToUtf8Text(failureText(failure.number())).c_str());
-  if (!failure.detail().empty()) std::fprintf(err, "morfeta: %s\n", failure.detail().c_str());
+  if (!failure.detail().empty()) reportMessage(err, failure.detail());
 }
 
 void reportMessage(std::FILE* err, std::string_view message) {
-  std::fprintf(err, "morfeta: %.*s\n", static_cast<int>(message.size()), message.data());
+  const std::string shown = withoutControlCodes(message);
+  std::fprintf(err, "morfeta: %s\n", shown.c_str());
+}
+
+int writeWholeText(std::FILE* out, std::FILE* err, std::string text) {
+  return reportingFailures(err, [&] {
+    OutputBuffer output(out);
+    output.text() = std::move(text);
+    output.flush();
+    return kStatusDone;
+  });
 }
 
 std::optional<std::string> directoryProblem(const std::filesystem::path& directory) {

@@ -19,7 +19,8 @@ inline constexpr int kStatusTrouble = 2;  // a failure, or arguments that make n
 // Writes a failure as "morfeta: errore 53: File non trovato", and on one
 // more line what failed and why when the failure knows it.
 void reportFailure(std::FILE* err, const Failure& failure);
-// Writes "morfeta: " and the message, and a line end.
+// Writes "morfeta: " and the message, and a line end; the message's
+// control codes are shown as "?", since it may carry text from a file.
 void reportMessage(std::FILE* err, std::string_view message);
 
 // Runs a command, turning its failure into its message and status 2. An
@@ -38,6 +39,10 @@ int reportingFailures(std::FILE* err, Command&& command) {
   }
   return kStatusTrouble;
 }
+
+// Writes `text` to `out` and checks that it got there whole: status 0, or
+// the failed write told on `err` and status 2, as every command tells it.
+int writeWholeText(std::FILE* out, std::FILE* err, std::string text);
 
 // Why `directory` cannot hold an archive (it does not exist, or is no
 // directory), or nothing.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <new>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "cli/CommandOutput.h"
+#include "cli/CommandRun.h"
 
 namespace morfeta {
 namespace {
@@ -38,6 +40,21 @@ TEST(ReportingFailures, EveryExceptionEndsTheCommandWithItsMessage) {
     ASSERT_NE(err, nullptr);
     EXPECT_EQ(reportingFailures(err.get(), c.command), kStatusTrouble) << c.message;
     EXPECT_EQ(written(err.get()), c.message);
+  }
+}
+
+// A write that fails is a failure, whatever the command prints.
+TEST(CommandOutput, EveryCommandIntoAFullDeviceIsStatusTwo) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const std::string trial = testing::trialArchiveDirectory().string();
+  const std::vector<std::vector<std::string>> commands = {
+      {"--help"},          {"--version"},      {trial, "--search", "OLIVETTI"},
+      {trial, "--export"}, {trial, "--check"},
+  };
+  for (const std::vector<std::string>& arguments : commands) {
+    const testing::CommandRun run = testing::runMorfetaWritingTo("/dev/full", arguments);
+    EXPECT_EQ(run.status, kStatusTrouble) << arguments.back();
+    EXPECT_EQ(run.err.rfind("morfeta: errore 61: Disco pieno\n", 0), 0u) << run.err;
   }
 }
 

@@ -58,6 +58,18 @@ std::vector<std::string> withBinary(const std::vector<std::string>& arguments) {
   return argv;
 }
 
+// The run of `pid` once it has ended, its outputs read from `files`.
+CommandRun finished(pid_t pid, const ScratchDirectory& files) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+  }
+  CommandRun run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = readBytes(files.path() / "out");
+  run.err = readBytes(files.path() / "err");
+  return run;
+}
+
 }  // namespace
 
 CommandRun runMorfeta(const std::vector<std::string>& arguments, const std::string& input,
@@ -69,16 +81,17 @@ CommandRun runProgram(const std::vector<std::string>& argv, const std::string& i
                       const std::vector<std::string>& environment) {
   ScratchDirectory files;
   files.writeFile("in", input);
-  const pid_t pid =
-      spawn(argv, files.path() / "in", files.path() / "out", files.path() / "err", environment);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-  }
-  CommandRun run;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = readBytes(files.path() / "out");
-  run.err = readBytes(files.path() / "err");
-  return run;
+  return finished(
+      spawn(argv, files.path() / "in", files.path() / "out", files.path() / "err", environment),
+      files);
+}
+
+CommandRun runMorfetaWritingTo(const std::filesystem::path& output,
+                               const std::vector<std::string>& arguments) {
+  ScratchDirectory files;
+  files.writeFile("in", "");
+  return finished(spawn(withBinary(arguments), files.path() / "in", output, files.path() / "err"),
+                  files);
 }
 
 pid_t startMorfeta(const std::vector<std::string>& arguments,

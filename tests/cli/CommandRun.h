@@ -26,6 +26,11 @@ CommandRun runMorfeta(const std::vector<std::string>& arguments, const std::stri
 CommandRun runProgram(const std::vector<std::string>& argv, const std::string& input = "",
                       const std::vector<std::string>& environment = {});
 
+// The same with no input and the standard output going to `output` (a
+// full device, say) instead of being captured.
+CommandRun runMorfetaWritingTo(const std::filesystem::path& output,
+                               const std::vector<std::string>& arguments);
+
 // Starts the binary with its standard input read from `inputFile` and its
 // outputs thrown away; returns its process id.
 pid_t startMorfeta(const std::vector<std::string>& arguments,
