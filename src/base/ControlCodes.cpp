@@ -47,4 +47,23 @@ bool onlyLineEndControls(std::string_view text) {
   return true;
 }
 
+std::size_t printableAsciiPrefix(std::string_view text) {
+  std::size_t at = 0;
+#ifdef __SSE2__
+  // Sixteen at a time: taken as signed, a printable byte is above 31, and
+  // only DEL among those above 31 is not printable.
+  const __m128i lowest = _mm_set1_epi8(31);
+  const __m128i deleteCode = _mm_set1_epi8(127);
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const __m128i printable =
+        _mm_andnot_si128(_mm_cmpeq_epi8(chunk, deleteCode), _mm_cmpgt_epi8(chunk, lowest));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(printable));
+    if (mask != 0xFFFF) return at + static_cast<std::size_t>(__builtin_ctz(~mask));
+  }
+#endif
+  while (at < text.size() && text[at] >= 32 && text[at] < 127) ++at;
+  return at;
+}
+
 }  // namespace morfeta

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,9 @@ std::string withoutControlCodes(std::string_view text);
 // feed: printed from column 1, such a text moves the print cursor and
 // scrolls the same way wherever it starts.
 bool onlyLineEndControls(std::string_view text);
+
+// How many bytes at the start of `text` are printable ASCII (32 to 126),
+// the bytes that every medium takes as they are.
+std::size_t printableAsciiPrefix(std::string_view text);
 
 }  // namespace morfeta

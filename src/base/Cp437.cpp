@@ -137,11 +137,9 @@ std::string cp437ToUtf8Glyphs(std::string_view bytes) {
 
 void appendCp437Glyphs(std::string& out, std::string_view bytes) {
   // Printable ASCII, nearly all of a note, is copied in runs.
-  const auto plain = [](char byte) { return byte >= 32 && byte < 127; };
   std::size_t at = 0;
   while (at < bytes.size()) {
-    std::size_t end = at;
-    while (end < bytes.size() && plain(bytes[end])) ++end;
+    std::size_t end = at + printableAsciiPrefix(bytes.substr(at));
     out.append(bytes.data() + at, end - at);
     if (end < bytes.size()) {
       const auto code = static_cast<std::uint8_t>(bytes[end++]);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 namespace morfeta {
@@ -24,9 +25,24 @@ inline std::string fourDigitNumber(std::int64_t number) {
 
 // A record number in full, at least four digits with zeros in front
 // (7 -> "0007", 12345 -> "12345"), for readers that need the real number.
+// Appended to `out` without a string of its own, for listings of millions.
+// Record numbers start from 1.
+inline void appendFullRecordNumber(std::string& out, std::int64_t number) {
+  char digits[24];
+  char* const end = std::end(digits);
+  char* at = end;
+  auto rest = static_cast<std::uint64_t>(number);
+  do {
+    *--at = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  while (end - at < 4) *--at = '0';
+  out.append(at, static_cast<std::size_t>(end - at));
+}
+
 inline std::string fullRecordNumber(std::int64_t number) {
-  std::string digits = std::to_string(number);
-  if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
+  std::string digits;
+  appendFullRecordNumber(digits, number);
   return digits;
 }
 

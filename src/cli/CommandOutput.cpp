@@ -53,13 +53,28 @@ OutputBuffer::~OutputBuffer() {
   }
 }
 
+namespace {
+
+[[noreturn]] void throwWriteFailure() {
+  throwSystemFailure(errno, FileOperation::WriteOutput, "output write");
+}
+
+}  // namespace
+
 void OutputBuffer::flush() {
   const std::size_t size = text_.size();
   const std::size_t written = std::fwrite(text_.data(), 1, size, stream_);
   text_.clear();
-  if (written != size || std::fflush(stream_) != 0) {
-    throwSystemFailure(errno, FileOperation::WriteOutput, "output write");
+  if (written != size || std::fflush(stream_) != 0) throwWriteFailure();
+}
+
+void OutputBuffer::write(std::string_view more) {
+  if (text_.size() + more.size() < kPiece) {
+    text_ += more;
+    return;
   }
+  flush();
+  if (std::fwrite(more.data(), 1, more.size(), stream_) != more.size()) throwWriteFailure();
 }
 
 }  // namespace morfeta

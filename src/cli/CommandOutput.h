@@ -67,6 +67,9 @@ class OutputBuffer {
     if (text_.size() >= kPiece) flush();
   }
   void flush();
+  // Collects `more`, or writes it at once after what is collected when it
+  // is large itself, saving the copy.
+  void write(std::string_view more);
 
  private:
   static constexpr std::size_t kPiece = 1 << 16;

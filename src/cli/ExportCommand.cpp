@@ -6,6 +6,7 @@
 #include "archive/OpenArchive.h"
 #include "cli/CommandOutput.h"
 #include "cli/ExportFormats.h"
+#include "cli/NoteListing.h"
 #include "search/QueryMatcher.h"
 #include "search/QueryParser.h"
 #include "search/RecordScan.h"
@@ -21,15 +22,10 @@ int exportAll(const CommandLine& line, std::FILE* out) {
   QueryMatcher everyNote(parseQuery(""));
   ExportWriter writer(line.format);
   OutputBuffer output(out);
-  std::string noteText;
   writer.begin(output.text());
-  FoundSink sink([&](std::int64_t position, std::string_view examined) {
-    noteLineInUtf8(noteText, examined);
-    if (noteText.empty() && !line.all) return;
-    writer.note(output.text(), position, noteText);
-    output.flushIfFull();
-  });
-  scanRecords(archive.records, archive.descriptor.noteCount, everyNote, sink);
+  const NoteLister lister(line.format, line.all);
+  listRecords(archive.records, archive.descriptor.noteCount, everyNote, lister,
+              [&](std::string_view made) { output.write(writer.notes(made)); });
   writer.end(output.text());
   output.flush();
   return kStatusDone;

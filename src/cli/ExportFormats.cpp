@@ -6,11 +6,28 @@
 
 namespace morfeta {
 
-void appendTextLine(std::string& out, std::int64_t number, std::string_view utf8) {
-  out += fullRecordNumber(number);
+namespace {
+
+template <typename AppendText>
+void appendNumberedLine(std::string& out, std::int64_t number, AppendText&& appendText) {
+  appendFullRecordNumber(out, number);
   out += '\t';
-  out += utf8;
+  appendText();
   out += '\n';
+}
+
+}  // namespace
+
+void appendTextLine(std::string& out, std::int64_t number, std::string_view utf8) {
+  appendNumberedLine(out, number, [&] { out += utf8; });
+}
+
+void appendNoteTextLine(std::string& out, std::int64_t number, std::string_view examined) {
+  appendNumberedLine(out, number, [&] {
+    const NoteLinePieces pieces = noteLinePieces(examined);
+    appendCp437Glyphs(out, pieces.first);
+    appendCp437Glyphs(out, pieces.second);
+  });
 }
 
 void noteLineInUtf8(std::string& utf8, std::string_view examined) {
@@ -56,8 +73,9 @@ void ExportWriter::begin(std::string& out) const {
   if (format_ == NoteFormat::Json) out += "[";
 }
 
-void ExportWriter::note(std::string& out, std::int64_t number, std::string_view utf8) {
-  switch (format_) {
+void appendExportNote(std::string& out, NoteFormat format, std::int64_t number,
+                      std::string_view utf8) {
+  switch (format) {
     case NoteFormat::Text:
       appendTextLine(out, number, utf8);
       break;
@@ -68,13 +86,24 @@ void ExportWriter::note(std::string& out, std::int64_t number, std::string_view 
       out += "\r\n";
       break;
     case NoteFormat::Json:
-      out += any_ ? ",\n  " : "\n  ";
-      out += "{\"numero\": " + std::to_string(number) + ", \"nota\": ";
+      out += ",\n  {\"numero\": " + std::to_string(number) + ", \"nota\": ";
       out += jsonString(utf8);
       out += '}';
       break;
   }
+}
+
+void ExportWriter::note(std::string& out, std::int64_t number, std::string_view utf8) {
+  std::string made;
+  appendExportNote(made, format_, number, utf8);
+  out += notes(made);
+}
+
+std::string_view ExportWriter::notes(std::string_view made) {
+  if (made.empty()) return made;
+  if (format_ == NoteFormat::Json && !any_) made.remove_prefix(1);
   any_ = true;
+  return made;
 }
 
 void ExportWriter::end(std::string& out) const {

@@ -8,6 +8,7 @@
 #include "base/Cp437.h"
 #include "cli/CommandOutput.h"
 #include "cli/ExportFormats.h"
+#include "cli/NoteListing.h"
 #include "search/FoundCount.h"
 #include "search/FoundEntry.h"
 #include "search/QueryMatcher.h"
@@ -54,7 +55,6 @@ int searchChain(const CommandLine& line, std::FILE* out, std::FILE* err) {
 
   ChainResult chain;
   OutputBuffer output(out);
-  std::string noteText;
   std::int64_t count = 0;
   for (std::size_t k = 0; k < queries.size(); ++k) {
     const Query& query = queries[k];
@@ -75,8 +75,8 @@ int searchChain(const CommandLine& line, std::FILE* out, std::FILE* err) {
         numbers.push_back(recordNumber);
       }
       if (listed) {
-        noteLineInUtf8(noteText, examined.substr(prefixes * kEntryNumberWidth));
-        appendTextLine(output.text(), recordNumber, noteText);
+        appendNoteTextLine(output.text(), recordNumber,
+                           examined.substr(prefixes * kEntryNumberWidth));
         output.flushIfFull();
       }
     };
@@ -89,6 +89,11 @@ int searchChain(const CommandLine& line, std::FILE* out, std::FILE* err) {
       chain.prefixes += 1;
     } else if (!kept && !listed) {
       count = countFoundNotes(archive.records, archive.descriptor.noteCount, matcher);
+      chain.prefixes = 1;
+    } else if (!kept) {
+      const NoteLister lister(NoteFormat::Text, true);
+      count = listRecords(archive.records, archive.descriptor.noteCount, matcher, lister,
+                          [&](std::string_view made) { output.write(made); });
       chain.prefixes = 1;
     } else {
       if (kept && archive.records.isOpen()) {

@@ -8,10 +8,11 @@
 namespace morfeta {
 
 BlockPipeline::BlockPipeline(const RecordFile& records, std::int64_t noteCount,
-                             QueryMatcher& matcher)
+                             QueryMatcher& matcher, const BlockLister* lister)
     : records_(records),
       noteCount_(std::max<std::int64_t>(noteCount, 0)),
       matcher_(matcher),
+      lister_(lister),
       blockCount_((noteCount_ + kBlockRecords - 1) / kBlockRecords) {
   const std::size_t threads = scanThreadsFor(noteCount_);
   slots_.resize(std::max<std::size_t>(1, 2 * threads));
@@ -50,12 +51,20 @@ void BlockPipeline::fill(Slot& slot, std::int64_t index, QueryMatcher& matcher, 
   try {
     const std::int64_t first = 1 + index * kBlockRecords;
     slot.block.read(records_, noteCount_, first, std::min(kBlockRecords, noteCount_ - first + 1));
-    slot.block.match(matcher, noteCount_,
-                     guess ? slot.block.startsWithSecond : previousEndsJoined_);
-    slot.block.testPlainRecords();
+    match(slot.block, matcher, guess ? slot.block.startsWithSecond : previousEndsJoined_);
   } catch (...) {
     slot.failure = std::current_exception();
   }
+}
+
+void BlockPipeline::match(ScannedBlock& block, QueryMatcher& matcher, bool firstIsSecond) const {
+  block.match(matcher, noteCount_, firstIsSecond);
+  if (lister_ == nullptr) {
+    block.testPlainRecords();
+    return;
+  }
+  block.listed.clear();
+  lister_->list(block, block.listed);
 }
 
 void BlockPipeline::work(QueryMatcher matcher) {
@@ -101,8 +110,7 @@ const ScannedBlock* BlockPipeline::next() {
   // A guess that a chain of continued records proved wrong: matched again,
   // knowing now how the block before ended.
   if (slot.block.startsWithSecond != previousEndsJoined_) {
-    slot.block.match(matcher_, noteCount_, previousEndsJoined_);
-    slot.block.testPlainRecords();
+    match(slot.block, matcher_, previousEndsJoined_);
   }
   previousEndsJoined_ = slot.block.endsJoined;
   return &slot.block;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive/RecordFile.h"
+#include "search/BlockLister.h"
 #include "search/QueryMatcher.h"
 #include "search/ScannedBlock.h"
 
@@ -19,7 +20,10 @@ namespace morfeta {
 class BlockPipeline {
  public:
   // `matcher` matches in the caller's thread; each other thread has a copy.
-  BlockPipeline(const RecordFile& records, std::int64_t noteCount, QueryMatcher& matcher);
+  // With a `lister`, each block's found notes are listed by the thread that
+  // matched it; without, the block tells whether its records are plain.
+  BlockPipeline(const RecordFile& records, std::int64_t noteCount, QueryMatcher& matcher,
+                const BlockLister* lister = nullptr);
   // Stops the threads, also in the middle of the file.
   ~BlockPipeline();
   BlockPipeline(const BlockPipeline&) = delete;
@@ -42,11 +46,13 @@ class BlockPipeline {
 
   void stopThreads();
   void fill(Slot& slot, std::int64_t index, QueryMatcher& matcher, bool guess);
+  void match(ScannedBlock& block, QueryMatcher& matcher, bool firstIsSecond) const;
   void work(QueryMatcher matcher);
 
   const RecordFile& records_;
   std::int64_t noteCount_;
   QueryMatcher& matcher_;
+  const BlockLister* lister_;
   std::int64_t blockCount_;
   std::vector<Slot> slots_;
   std::vector<std::thread> threads_;

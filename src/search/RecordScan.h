@@ -72,6 +72,22 @@ void scanRecords(const RecordFile& records, std::int64_t noteCount, QueryMatcher
   }
 }
 
+// Records 1 to `noteCount` as scanRecords takes them, each block's found
+// notes turned into text by `lister` on the thread that matched the block;
+// `write(text)` receives the texts in record order. Gives the number of
+// notes found.
+template <typename Write>
+std::int64_t listRecords(const RecordFile& records, std::int64_t noteCount, QueryMatcher& matcher,
+                         const BlockLister& lister, Write&& write) {
+  BlockPipeline pipeline(records, noteCount, matcher, &lister);
+  std::int64_t found = 0;
+  while (const ScannedBlock* block = pipeline.next()) {
+    found += static_cast<std::int64_t>(block->hits.size());
+    write(std::string_view(block->listed));
+  }
+  return found;
+}
+
 // Entries 1 to the published count of the previous result, each examined
 // whole, number prefix included, and never joined with the entry after it;
 // `found` gets the entry's position in that result. The entries are read

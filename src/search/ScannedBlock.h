@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,9 @@ struct ScannedBlock {
   // code below 32: told to whoever lists its notes, so that they need not
   // look at each text again.
   bool plainRecords = false;
+  // The found notes as a command lists them, when the scan was given a
+  // BlockLister.
+  std::string listed;
 
   std::string_view text(const Hit& hit) const {
     return std::string_view(buffer.data() + hit.begin, hit.end - hit.begin);
