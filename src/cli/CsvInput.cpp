@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CsvFormulaGuard.h"
 #include "cli/InputCursor.h"
 
 namespace morfeta {
@@ -152,6 +153,10 @@ ImportInput readCsvInput(std::string_view bytes, std::optional<char> delimiter) 
       number = recordNumberIn(fields.front().text);
     }
     CsvField& note = fields[noteColumn ? *noteColumn : fields.size() - 1];
+    if (hasFormulaGuard(note.text)) {
+      note.text.erase(0, 1);
+      note.column += 1;
+    }
     input.notes.push_back({note.line, note.column, std::move(note.text), number});
   }
   return input;

@@ -3,6 +3,7 @@
 #include "archive/NoteRecords.h"
 #include "base/Cp437.h"
 #include "base/NumberText.h"
+#include "cli/CsvFormulaGuard.h"
 
 namespace morfeta {
 
@@ -38,9 +39,10 @@ void noteLineInUtf8(std::string& utf8, std::string_view examined) {
 }
 
 std::string csvField(std::string_view utf8) {
-  if (utf8.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(utf8);
+  const std::string guarded = withFormulaGuard(utf8);
+  if (guarded.find_first_of(",\"\r\n") == std::string::npos) return guarded;
   std::string field = "\"";
-  for (char c : utf8) {
+  for (char c : guarded) {
     if (c == '"') field += '"';
     field += c;
   }

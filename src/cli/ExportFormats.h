@@ -19,7 +19,8 @@ void appendNoteTextLine(std::string& out, std::int64_t number, std::string_view 
 void noteLineInUtf8(std::string& utf8, std::string_view examined);
 
 // A field of a CSV record (RFC 4180): quoted when it holds a comma, a
-// double quote, a CR or a LF, its double quotes doubled.
+// double quote, a CR or a LF, its double quotes doubled; with a ' before
+// it when it begins like a formula (see CsvFormulaGuard.h).
 std::string csvField(std::string_view utf8);
 // A JSON string, quotes included: the double quote, the backslash and the
 // control characters escaped, everything else as it is (UTF-8).

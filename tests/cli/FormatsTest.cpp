@@ -18,6 +18,11 @@ TEST(ExportFormats, EscapeWhatEachFormatNeeds) {
   EXPECT_EQ(csvField("ROSSI, MARIO"), "\"ROSSI, MARIO\"");
   EXPECT_EQ(csvField("IL \"NOME\""), "\"IL \"\"NOME\"\"\"");
   EXPECT_EQ(csvField("C:\\DOS è"), "C:\\DOS è");
+  // A field a spreadsheet would run as a formula, or whose ' it would hide.
+  EXPECT_EQ(csvField("=1+1"), "'=1+1");
+  EXPECT_EQ(csvField("=SOMMA(A1,B1)"), "\"'=SOMMA(A1,B1)\"");
+  EXPECT_EQ(csvField("'A"), "''A");
+  EXPECT_EQ(csvField("A=1"), "A=1");
   EXPECT_EQ(jsonString("IL \"NOME\", C:\\DOS è"), "\"IL \\\"NOME\\\", C:\\\\DOS è\"");
   EXPECT_EQ(jsonString("A\tB\x01"), "\"A\\u0009B\\u0001\"");
 }

@@ -53,6 +53,31 @@ TEST_P(RoundTrip, ExportThenImportGivesBackTheRecordFile) {
   EXPECT_EQ(empty.readFile("DESCRIVE.MRF"), "RIVISTE\r\n 299 \r\n\r\nConfiguraPIC\r\n");
 }
 
+// Notes that begin like a formula, and notes that begin with the ' that
+// guards one: each goes out guarded and comes back byte for byte.
+TEST(ExportCommand, CsvGuardsFormulasAndTheImportGivesBackEachNote) {
+  const std::vector<std::string> notes = {
+      "=CMD|' /C CALC'!A0", "+1", "-2", "@SOMMA(A1)", "'CITAZIONE'", "''", "'", "'A", "A=B", "=",
+  };
+  ScratchDirectory scratch;
+  writeArchive(scratch, notes);
+  const CommandRun exported = runMorfeta({scratch.path().string(), "--export", "--format=csv"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.out,
+            "numero,nota\r\n1,'=CMD|' /C CALC'!A0\r\n2,'+1\r\n3,'-2\r\n4,'@SOMMA(A1)\r\n"
+            "5,''CITAZIONE'\r\n6,'''\r\n7,''\r\n8,''A\r\n9,A=B\r\n10,'=\r\n");
+  ScratchDirectory copy;
+  const CommandRun imported = runMorfeta(
+      {copy.path().string(), "--import", "-", "--format=csv", "--name", "PROVA"}, exported.out);
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(copy.readFile("PROVA.MRF"), scratch.readFile("PROVA.MRF"));
+  // A ' that guards nothing is the note's own.
+  const CommandRun typed =
+      runMorfeta({copy.path().string(), "--import", "-", "--format=csv"}, "nota\n'ALTRO\n");
+  ASSERT_EQ(typed.status, 0) << typed.err;
+  EXPECT_EQ(copy.readFile("PROVA.MRF").substr(notes.size() * 74), storedRecord("'ALTRO"));
+}
+
 TEST(ExportCommand, JsonOfTheTrialArchiveIsValidJson) {
   ScratchDirectory scratch;
   scratch.writeFile(
