@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "screens/UpdateByNumber.h"
 #include "support/ScreenAfter.h"
+#include "support/ScreenPicture.h"
 #include "support/ScreenText.h"
 #include "support/SessionFixture.h"
 
@@ -12,6 +14,7 @@ namespace morfeta {
 namespace {
 
 using testing::columns;
+using testing::expectPicture;
 using testing::screenAfter;
 using testing::storedRecord;
 
@@ -19,6 +22,15 @@ std::string blankRow() { return std::string(80, ' '); }
 std::string padded(const std::string& text) { return storedRecord(text).substr(0, 72); }
 
 const std::string kQuestion = std::string(28, ' ') + "Numero record ? ";
+
+// n plain text (7 on 0), b bright text (15 on 0), e the editor's field
+// (1 on 2), a the text the appended words follow (14 on 2).
+const std::map<char, int> kLegend = {{'n', 0x07}, {'b', 0x0F}, {'e', 0x21}, {'a', 0x2E}};
+// The colours of a row that shows a whole note, and of a row with a
+// question whose answer is echoed at column 40, or in a field at 45.
+const std::string kNoteRow = std::string(72, 'b') + "n";
+const std::string kAnswerRow = std::string(39, 'n') + "bbn";
+const std::string kNumberRow = std::string(44, 'n') + "bbbbbbn";
 
 class UpdateByNumberTest : public testing::SessionFixture {
  protected:
@@ -48,29 +60,33 @@ TEST_F(UpdateByNumberTest, BlanksANoteInPlace) {
 
   UpdateByNumber(session);
 
-  const TextScreen& first = keys.waits().front();
-  EXPECT_EQ(first.rowText(1), blankRow());
-  EXPECT_EQ(columns(first, 2, 31, 48), "AGGIORNAMENTO DATI");
-  EXPECT_EQ(first.rowText(3), blankRow());
-  EXPECT_EQ(columns(first, 4, 1, 44), kQuestion);
-  EXPECT_EQ(first.cellCharacter(4, 45), 16);
-  EXPECT_EQ(first.cellCharacter(4, 50), 17);
-
-  EXPECT_EQ(columns(screen, 4, 45, 50), "    3 ");
-  EXPECT_EQ(screen.rowText(5), blankRow());
-  EXPECT_EQ(columns(screen, 6, 1, 72), padded("TRE"));
-  EXPECT_EQ(screen.cellAttribute(6, 1), 15);
-  EXPECT_EQ(screen.cellAttribute(6, 72), 15);
-  EXPECT_EQ(screen.rowText(7), blankRow());
-  EXPECT_EQ(columns(screen, 8, 1, 41), std::string(28, ' ') + "Annullo  ? Si");
-  EXPECT_EQ(screen.cellAttribute(8, 40), 15);
-  EXPECT_EQ(screen.rowText(9), blankRow());  // the new text: all blanks
-  EXPECT_EQ(screen.cellAttribute(9, 72), 15);
-  EXPECT_EQ(screen.rowText(10), blankRow());
-  EXPECT_EQ(columns(screen, 11, 29, 41), "Confermi ? Si");
-  EXPECT_EQ(screen.rowText(12), blankRow());
-  EXPECT_EQ(columns(screen, 13, 1, 44), kQuestion);
-  EXPECT_EQ(screen.cellAttribute(13, 29), 7);
+  expectPicture(keys.waits().front(),
+                {
+                    "",
+                    "                              AGGIORNAMENTO DATI",
+                    "",
+                    "                            Numero record ? ►▬   ◄",
+                },
+                {"n", "n", "n", std::string(44, 'n') + "eeeeeen", "n"}, kLegend);
+  expectPicture(screen,
+                {
+                    "",
+                    "                              AGGIORNAMENTO DATI",
+                    "",
+                    "                            Numero record ?     3",
+                    "",
+                    "TRE",
+                    "",
+                    "                            Annullo  ? Si",
+                    "",  // the new text: all blanks
+                    "",
+                    "                            Confermi ? Si",
+                    "",
+                    "                            Numero record ?     =",
+                },
+                {"n", "n", "n", kNumberRow, "n", kNoteRow, "n", kAnswerRow, kNoteRow, "n",
+                 kAnswerRow, "n", kNumberRow, "n"},
+                kLegend);
 
   EXPECT_EQ(recordBytes(), archiveOf({"UNO", "DUE", "", "QUATTRO", "CINQUE"}));
   expectDescriptorUntouched(5);
@@ -82,23 +98,36 @@ TEST_F(UpdateByNumberTest, AppendsWordsInCapitalsAfterTheLastWord) {
 
   UpdateByNumber(session);
 
-  // The wait for the first appended key: the prefix and the field.
-  const TextScreen& appending = screenAfter(keys, "2\rns");
-  EXPECT_EQ(columns(appending, 8, 29, 41), "Annullo  ? No");
-  EXPECT_EQ(columns(appending, 9, 29, 41), "Aggiungo ? Si");
-  EXPECT_EQ(appending.rowText(10), blankRow());
-  EXPECT_EQ(columns(appending, 11, 1, 11), "GATTO NERO ");
-  EXPECT_EQ(appending.cellAttribute(11, 1), 14 + 16 * 2);
-  EXPECT_EQ(appending.cellAttribute(11, 11), 14 + 16 * 2);
-  EXPECT_EQ(appending.cellCharacter(11, 12), 16);
-  EXPECT_EQ(appending.cellCharacter(11, 12 + 61 + 1), 17);  // width 71 - 10
+  // The wait for the first appended key: the prefix and the field, 71 - 10
+  // places wide.
+  const std::vector<std::string> asked = {
+      "",
+      "                              AGGIORNAMENTO DATI",
+      "",
+      "                            Numero record ?     2",
+      "",
+      "GATTO NERO",
+      "",
+      "                            Annullo  ? No",
+      "                            Aggiungo ? Si",
+      "",
+  };
+  const std::vector<std::string> askedColours = {"n",      "n", "n",        kNumberRow, "n",
+                                                 kNoteRow, "n", kAnswerRow, kAnswerRow, "n"};
+  std::vector<std::string> rows = asked;
+  std::vector<std::string> colours = askedColours;
+  rows.push_back("GATTO NERO ►▬" + std::string(60, ' ') + "◄");
+  colours.push_back(std::string(11, 'a') + std::string(63, 'e') + "n");
+  expectPicture(screenAfter(keys, "2\rns"), rows, colours, kLegend);
 
-  EXPECT_EQ(columns(screen, 11, 12, 21), " e bianco ");
-  EXPECT_EQ(columns(screen, 12, 1, 72), padded("GATTO NERO E BIANCO"));
-  EXPECT_EQ(screen.cellAttribute(12, 1), 15);
-  EXPECT_EQ(screen.rowText(13), blankRow());
-  EXPECT_EQ(columns(screen, 14, 29, 41), "Confermi ? Si");
-  EXPECT_EQ(columns(screen, 16, 1, 44), kQuestion);
+  rows = asked;
+  colours = askedColours;
+  rows.insert(rows.end(), {"GATTO NERO  e bianco", "GATTO NERO E BIANCO", "",
+                           "                            Confermi ? Si", "",
+                           "                            Numero record ?     ="});
+  colours.insert(colours.end(), {std::string(11, 'a') + std::string(63, 'b') + "n", kNoteRow, "n",
+                                 kAnswerRow, "n", kNumberRow, "n"});
+  expectPicture(screen, rows, colours, kLegend);
 
   EXPECT_EQ(recordBytes(), archiveOf({"CANE", "GATTO NERO E BIANCO"}));
   expectDescriptorUntouched(2);
