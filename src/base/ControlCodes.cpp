@@ -47,6 +47,27 @@ bool onlyLineEndControls(std::string_view text) {
   return true;
 }
 
+std::size_t controlCodeCount(std::string_view text) {
+  std::size_t count = 0;
+  std::size_t at = 0;
+#ifdef __SSE2__
+  // Sixteen at a time: taken as signed, a code below 32 is one from 0 to 31.
+  const __m128i belowZero = _mm_set1_epi8(-1);
+  const __m128i space = _mm_set1_epi8(32);
+  const __m128i deleteCode = _mm_set1_epi8(127);
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const __m128i control =
+        _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(chunk, belowZero), _mm_cmplt_epi8(chunk, space)),
+                     _mm_cmpeq_epi8(chunk, deleteCode));
+    count += static_cast<std::size_t>(
+        __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(control))));
+  }
+#endif
+  for (; at < text.size(); ++at) count += isControlCode(text[at]) ? 1 : 0;
+  return count;
+}
+
 std::size_t printableAsciiPrefix(std::string_view text) {
   std::size_t at = 0;
 #ifdef __SSE2__

@@ -24,6 +24,9 @@ std::string withoutControlCodes(std::string_view text);
 // scrolls the same way wherever it starts.
 bool onlyLineEndControls(std::string_view text);
 
+// How many control codes (isControlCode) `text` holds.
+std::size_t controlCodeCount(std::string_view text);
+
 // How many bytes at the start of `text` are printable ASCII (32 to 126),
 // the bytes that every medium takes as they are.
 std::size_t printableAsciiPrefix(std::string_view text);

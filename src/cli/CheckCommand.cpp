@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "base/Cp437.h"
 #include "base/NumberText.h"
 #include "cli/CommandOutput.h"
+#include "search/ScanThreads.h"
 
 namespace morfeta {
 namespace {
@@ -55,6 +57,75 @@ class Findings {
 };
 
 std::string recordPlace(std::int64_t number) { return "record " + fullRecordNumber(number); }
+
+// What the records of a block tell, one by one in record order.
+struct RecordFindings {
+  Findings& findings;
+  std::int64_t last;  // the archive's last note record
+  std::int64_t badEnds = 0;
+  std::int64_t controls = 0;
+
+  void check(std::string_view block, std::int64_t first, std::int64_t n) {
+    for (std::int64_t k = 0; k < n; ++k) {
+      const std::string_view record =
+          block.substr(static_cast<std::size_t>(k) * kRecordLength, kRecordLength);
+      const std::int64_t number = first + k;
+      if (record.substr(kNoteWidth) != "\r\n") {
+        findings.addForRecord(badEnds, recordPlace(number) + ": non finisce con CR LF");
+      }
+      for (std::size_t column = 0; column < static_cast<std::size_t>(kNoteWidth); ++column) {
+        if (isControlCode(record[column])) {
+          const auto code = static_cast<unsigned char>(record[column]);
+          findings.addForRecord(
+              controls, recordPlace(number) + ", colonna " + std::to_string(column + 1) +
+                            ": carattere di controllo (codice " + std::to_string(code) + ")");
+          break;
+        }
+      }
+      if (number == last && record[kNoteWidth - 1] == kContinuationMark) {
+        findings.add(recordPlace(number) +
+                     ": segno di continuazione @ sull'ultimo record, che nessun record segue");
+      }
+    }
+  }
+};
+
+// Whether a block of records has nothing to tell: every record ends with
+// CR LF, which are then the block's only control codes.
+struct BlockState {
+  bool sound = false;
+  std::exception_ptr failure;
+};
+
+bool soundBlock(std::string_view block, std::int64_t n) {
+  for (std::int64_t k = 1; k <= n; ++k) {
+    if (block.substr(static_cast<std::size_t>(k) * kRecordLength - 2, 2) != "\r\n") return false;
+  }
+  return controlCodeCount(block) == static_cast<std::size_t>(2 * n);
+}
+
+// The blocks of records 1 to `last`, looked at on the scan's threads; only
+// those with something to tell are gone through record by record.
+std::vector<BlockState> blockStates(const RecordFile& records, std::int64_t last) {
+  std::vector<BlockState> states(
+      static_cast<std::size_t>((last + kBlockRecords - 1) / kBlockRecords));
+  shareOutBlocks(last, static_cast<std::int64_t>(states.size()), [&](BlockTaker& taker) {
+    std::string block;
+    for (std::int64_t index = 0; taker.take(index);) {
+      BlockState& state = states[static_cast<std::size_t>(index)];
+      try {
+        const std::int64_t first = 1 + index * kBlockRecords;
+        const std::int64_t n = std::min(kBlockRecords, last - first + 1);
+        block.clear();
+        records.readBlock(first, n, block);
+        state.sound = soundBlock(block, n);
+      } catch (...) {
+        state.failure = std::current_exception();
+      }
+    }
+  });
+  return states;
+}
 
 // The descriptor's items; false when the record file cannot be found from
 // them.
@@ -97,37 +168,21 @@ bool checkRecords(const RecordFile& records, const DescriptorItems& items, Findi
 
   // The notes of the archive (all whole records when the count is unknown).
   const std::int64_t last = items.countIsNumber ? std::min(count, whole) : whole;
-  std::int64_t badEnds = 0;
-  std::int64_t controls = 0;
+  const std::vector<BlockState> states = blockStates(records, last);
+  RecordFindings recordFindings{findings, last};
   std::string block;
-  for (std::int64_t first = 1; first <= last; first += kBlockRecords) {
+  for (std::size_t index = 0; index < states.size(); ++index) {
+    if (states[index].failure) std::rethrow_exception(states[index].failure);
+    const std::int64_t first = 1 + static_cast<std::int64_t>(index) * kBlockRecords;
     const std::int64_t n = std::min(kBlockRecords, last - first + 1);
+    // A sound block has nothing to tell, unless it holds the last record.
+    if (states[index].sound && first + n <= last) continue;
     block.clear();
     records.readBlock(first, n, block);
-    for (std::int64_t k = 0; k < n; ++k) {
-      const std::string_view record = std::string_view(block).substr(
-          static_cast<std::size_t>(k) * kRecordLength, kRecordLength);
-      const std::int64_t number = first + k;
-      if (record.substr(kNoteWidth) != "\r\n") {
-        findings.addForRecord(badEnds, recordPlace(number) + ": non finisce con CR LF");
-      }
-      for (std::size_t column = 0; column < static_cast<std::size_t>(kNoteWidth); ++column) {
-        if (isControlCode(record[column])) {
-          const auto code = static_cast<unsigned char>(record[column]);
-          findings.addForRecord(
-              controls, recordPlace(number) + ", colonna " + std::to_string(column + 1) +
-                            ": carattere di controllo (codice " + std::to_string(code) + ")");
-          break;
-        }
-      }
-      if (number == last && record[kNoteWidth - 1] == kContinuationMark) {
-        findings.add(recordPlace(number) +
-                     ": segno di continuazione @ sull'ultimo record, che nessun record segue");
-      }
-    }
+    recordFindings.check(block, first, n);
   }
-  findings.addRemainder(badEnds, "non finiscono con CR LF");
-  findings.addRemainder(controls, "hanno caratteri di controllo");
+  findings.addRemainder(recordFindings.badEnds, "non finiscono con CR LF");
+  findings.addRemainder(recordFindings.controls, "hanno caratteri di controllo");
   return size % kRecordLength != 0 || (items.countIsNumber && count < whole);
 }
 

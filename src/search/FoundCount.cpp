@@ -1,10 +1,7 @@
 #include "search/FoundCount.h"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "search/BlockPipeline.h"
@@ -29,9 +26,9 @@ class BlockCounter {
         noteCount_(noteCount),
         tallies_(static_cast<std::size_t>((noteCount + kBlockRecords - 1) / kBlockRecords)) {}
 
-  void work(QueryMatcher matcher) {
+  void work(BlockTaker& taker, QueryMatcher matcher) {
     ScannedBlock block;
-    for (std::int64_t index; (index = next_.fetch_add(1)) < blockCount();) {
+    for (std::int64_t index = 0; taker.take(index);) {
       BlockTally& tally = tallies_[static_cast<std::size_t>(index)];
       try {
         read(block, index);
@@ -78,26 +75,16 @@ class BlockCounter {
   const RecordFile& records_;
   std::int64_t noteCount_;
   std::vector<BlockTally> tallies_;
-  std::atomic<std::int64_t> next_{0};
 };
 
 }  // namespace
 
 std::int64_t countFoundNotes(const RecordFile& records, std::int64_t noteCount,
                              const QueryMatcher& matcher) {
-  BlockCounter counter(records, std::max<std::int64_t>(noteCount, 0));
-  std::vector<std::thread> helpers;
-  // The calling thread counts too; a thread the system will not start
-  // leaves its share to the others.
-  for (std::size_t t = 1; t < scanThreadsFor(noteCount); ++t) {
-    try {
-      helpers.emplace_back(&BlockCounter::work, &counter, matcher);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  counter.work(matcher);
-  for (std::thread& helper : helpers) helper.join();
+  const std::int64_t notes = std::max<std::int64_t>(noteCount, 0);
+  BlockCounter counter(records, notes);
+  shareOutBlocks(notes, (notes + BlockPipeline::kBlockRecords - 1) / BlockPipeline::kBlockRecords,
+                 [&](BlockTaker& taker) { counter.work(taker, matcher); });
   QueryMatcher inOrder = matcher;
   return counter.total(inOrder);
 }

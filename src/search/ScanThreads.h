@@ -1,6 +1,10 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace morfeta {
 
@@ -11,5 +15,39 @@ namespace morfeta {
 std::size_t scanThreadsFor(std::int64_t noteCount);
 
 inline constexpr std::int64_t kParallelFromNotes = 65536;
+
+// Gives out the blocks of a scan, each once, to whichever thread asks.
+class BlockTaker {
+ public:
+  explicit BlockTaker(std::int64_t blockCount) : blockCount_(blockCount) {}
+  // The next block not yet taken, or false when none is left.
+  bool take(std::int64_t& index) {
+    index = next_.fetch_add(1);
+    return index < blockCount_;
+  }
+
+ private:
+  std::int64_t blockCount_;
+  std::atomic<std::int64_t> next_{0};
+};
+
+// Runs `work(taker)` on the threads of a scan of `noteCount` notes, the
+// calling thread among them, until the blocks are all taken. A thread the
+// system will not start leaves its share to the others. `work` keeps its
+// failures to itself: each block's belongs to the block.
+template <typename Work>
+void shareOutBlocks(std::int64_t noteCount, std::int64_t blockCount, Work&& work) {
+  BlockTaker taker(blockCount);
+  std::vector<std::thread> helpers;
+  for (std::size_t t = 1; t < scanThreadsFor(noteCount); ++t) {
+    try {
+      helpers.emplace_back([&] { work(taker); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  work(taker);
+  for (std::thread& helper : helpers) helper.join();
+}
 
 }  // namespace morfeta

@@ -10,6 +10,8 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "cli/CommandRun.h"
 
@@ -88,6 +90,35 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"RecordFileMissing", descriptorText(2), "MISSING", 1,
                   "PROVA.MRF non c'è, ma il descrittore conta 2 note"}),
     [](const ::testing::TestParamInfo<CheckCase>& param) { return param.param.name; });
+
+TEST(CheckCommand, ALargeArchiveIsToldInRecordOrderOnEveryThread) {
+  // Blocks looked at on many threads: the damaged ones, far apart, are
+  // told as one pass in record order would tell them.
+  std::vector<std::string> notes = numberedNotes(150000);
+  const std::pair<std::size_t, std::string> controls[] = {
+      {5000, "NO\tTA"},     {20000, std::string(71, 'N') + "\x7f"},
+      {70000, "\x1b[2J"},   {90001, "A\x01"},
+      {120000, "NOTA\x10"}, {140001, std::string(1, '\0')}};
+  for (const auto& [number, text] : controls) notes[number - 1] = text;
+  notes.back() = std::string(71, 'U') + "@";
+  ScratchDirectory scratch;
+  writeArchive(scratch, notes);
+  std::string records = scratch.readFile("PROVA.MRF");
+  records[100000 * 74 - 2] = 'X';
+  scratch.writeFile("PROVA.MRF", records);
+
+  const CommandRun run = runMorfeta({scratch.path().string(), "--check"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out,
+            "record 5000, colonna 3: carattere di controllo (codice 9)\n"
+            "record 20000, colonna 72: carattere di controllo (codice 127)\n"
+            "record 70000, colonna 1: carattere di controllo (codice 27)\n"
+            "record 90001, colonna 2: carattere di controllo (codice 1)\n"
+            "record 100000: non finisce con CR LF\n"
+            "record 120000, colonna 5: carattere di controllo (codice 16)\n"
+            "record 150000: segno di continuazione @ sull'ultimo record, che nessun record segue\n"
+            "altri 1 record hanno caratteri di controllo\n");
+}
 
 TEST(CheckCommand, TrialArchiveIsSoundAndNoArchiveIsStatusTwo) {
   const CommandRun trial = runMorfeta({trialArchiveDirectory().string(), "--check"});
