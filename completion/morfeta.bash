@@ -7,7 +7,8 @@
 # split by the shell.
 _morfeta() {
   local options='-C --search --count --export --all --import --name --skip-bad --format
-                 --check -h --help -V --version'
+                 --check --serve --password-file --cert --key --host --allow-write
+                 --insecure -q --quiet -h --help -V --version'
   local cur=${COMP_WORDS[COMP_CWORD]}
   local prev=${COMP_WORDS[COMP_CWORD - 1]}
   # The shell's word breaks make "--format=cs" three words: "--format", "="
@@ -35,7 +36,11 @@ _morfeta() {
       mapfile -t COMPREPLY < <(compgen -W 'text csv json' -- "$cur")
       return
       ;;
-    --search | --name)
+    --password-file | --cert | --key)
+      compopt -o default
+      return
+      ;;
+    --search | --name | --serve | --host)
       return
       ;;
   esac

@@ -11,5 +11,13 @@ complete -c morfeta -l name -x -d "con --import: il nome dell'archivio da creare
 complete -c morfeta -l skip-bad -d 'con --import: tralascia le righe errate'
 complete -c morfeta -l format -x -a 'text csv json' -d 'il formato di --export e --import'
 complete -c morfeta -l check -d "controlla l'archivio senza cambiarlo"
+complete -c morfeta -l serve -x -d "apre l'archivio nel browser"
+complete -c morfeta -l password-file -r -F -d 'con --serve: il file della password'
+complete -c morfeta -l cert -r -F -d 'con --serve: il certificato TLS'
+complete -c morfeta -l key -r -F -d 'con --serve: la chiave privata TLS'
+complete -c morfeta -l host -x -d "con --serve: un altro nome dell'archivio"
+complete -c morfeta -l allow-write -d 'con --serve: anche inserire e aggiornare note'
+complete -c morfeta -l insecure -d 'con --serve: --allow-write fuori da 127.0.0.1 senza TLS'
+complete -c morfeta -s q -l quiet -d 'con --serve: nessuna riga di accesso'
 complete -c morfeta -s h -l help -d "mostra l'aiuto"
 complete -c morfeta -s V -l version -d 'mostra la versione'

@@ -17,6 +17,7 @@
 #include "printer/SpoolerPrinterSink.h"
 #include "screens/Session.h"
 #include "sound/SystemSound.h"
+#include "web/ServeCommand.h"
 
 namespace {
 
@@ -95,5 +96,6 @@ int main(int argc, char** argv) {
     return morfeta::kStatusTrouble;
   }
   if (line.action == morfeta::Action::FullScreen) return runFullScreen(line.directory);
+  if (line.action == morfeta::Action::Serve) return morfeta::runServeCommand(line, stdout, stderr);
   return morfeta::runCommand(line, stdin, stdout, stderr);
 }

@@ -26,6 +26,16 @@ const char* const kUsageText =
     "  --skip-bad        con --import: tralascia le righe errate\n"
     "  --format FORMATO  per --export e --import: text (una nota a riga), csv o json\n"
     "  --check           controlla l'archivio senza cambiarlo\n"
+    "  --serve [IND:]PORTA  apre l'archivio nel browser all'indirizzo IND (127.0.0.1\n"
+    "                    se manca; porta 0: una libera) fino a SIGTERM, SIGINT o SIGHUP\n"
+    "  --password-file FILE  con --serve: la password (file leggibile solo dal\n"
+    "                    proprietario), obbligatoria fuori da 127.0.0.1\n"
+    "  --cert FILE       con --serve: il certificato TLS (con --key)\n"
+    "  --key FILE        con --serve: la chiave privata TLS (con --cert)\n"
+    "  --host NOME       con --serve: un altro nome con cui l'archivio si raggiunge\n"
+    "  --allow-write     con --serve: anche inserire e aggiornare note\n"
+    "  --insecure        con --serve: --allow-write fuori da 127.0.0.1 senza TLS\n"
+    "  -q, --quiet       con --serve: nessuna riga di accesso sullo standard error\n"
     "  -C DIR            lavora sull'archivio di DIR\n"
     "  -h, --help        mostra questo testo\n"
     "  -V, --version     mostra la versione\n"
@@ -87,8 +97,8 @@ class ArgumentReader {
 void setAction(CommandLine& line, Action action) {
   if (line.action != Action::FullScreen && line.action != action) {
     throw UsageError(
-        "--search, --export, --import, --check, --show, --blank, --append e --set non vanno "
-        "insieme");
+        "--search, --export, --import, --check, --show, --blank, --append, --set e --serve non "
+        "vanno insieme");
   }
   line.action = action;
 }
@@ -117,6 +127,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   bool directoryGiven = false;
   bool formatGiven = false;
   bool onlyArguments = false;
+  std::string serveOption;  // the first option that only --serve takes
   const auto setDirectory = [&](const std::string& directory) {
     if (directoryGiven) throw UsageError("una sola directory: " + directory);
     line.directory = directory;
@@ -183,6 +194,26 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     } else if (argument == "-q" || argument == "--quiet") {
       reader.noValue(argument);
       line.quiet = true;
+    } else if (argument == "--serve") {
+      if (line.action == Action::Serve) throw UsageError("un solo --serve");
+      setAction(line, Action::Serve);
+      line.listenAddress = reader.value(argument);
+    } else if (argument == "--cert") {
+      line.certificateFile = reader.value(argument);
+      serveOption = argument;
+    } else if (argument == "--key") {
+      line.keyFile = reader.value(argument);
+      serveOption = argument;
+    } else if (argument == "--password-file") {
+      line.passwordFile = reader.value(argument);
+      serveOption = argument;
+    } else if (argument == "--host") {
+      line.hostNames.push_back(reader.value(argument));
+      serveOption = argument;
+    } else if (argument == "--allow-write" || argument == "--insecure") {
+      reader.noValue(argument);
+      (argument == "--allow-write" ? line.allowWrite : line.insecure) = true;
+      serveOption = argument;
     } else {
       throw UsageError("argomento non previsto: " + argument);
     }
@@ -202,10 +233,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   }
   requireFor(line.quiet,
              action == Action::Search || action == Action::Blank || action == Action::Append ||
-                 action == Action::Set,
-             "-q", "--search, --blank, --append o --set");
+                 action == Action::Set || action == Action::Serve,
+             "-q", "--search, --blank, --append, --set o --serve");
   requireFor(line.name.has_value(), action == Action::Import, "--name", "--import");
   requireFor(line.skipBad, action == Action::Import, "--skip-bad", "--import");
+  requireFor(!serveOption.empty(), action == Action::Serve, serveOption.c_str(), "--serve");
+  if (line.certificateFile.empty() != line.keyFile.empty()) {
+    throw UsageError("--cert e --key vanno insieme");
+  }
   return line;
 }
 

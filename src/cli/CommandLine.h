@@ -22,7 +22,8 @@ enum class Action {
   Show,
   Blank,
   Append,
-  Set
+  Set,
+  Serve  // the archive to browsers
 };
 
 // The formats of --export and --import.
@@ -40,9 +41,17 @@ struct CommandLine {
   bool skipBad = false;
   bool restore = false;           // --import into a new archive, record for record
   std::optional<char> delimiter;  // of a CSV's fields, when not taken from its header
-  bool quiet = false;             // no count line, no old and new text
+  bool quiet = false;             // no count line, no old and new text; --serve: no access log
   std::int64_t noteNumber = 0;    // for --show, --blank, --append, --set
   std::string noteText;           // UTF-8, for --append and --set
+  // --serve and its options.
+  std::string listenAddress;  // [ADDRESS:]PORT as typed
+  std::string certificateFile;
+  std::string keyFile;
+  std::string passwordFile;
+  std::vector<std::string> hostNames;
+  bool allowWrite = false;
+  bool insecure = false;
 };
 
 // Arguments that make no sense together, or an unknown one; the text is the

@@ -75,6 +75,12 @@ void ExportWriter::begin(std::string& out) const {
   if (format_ == NoteFormat::Json) out += "[";
 }
 
+void appendJsonNote(std::string& out, std::int64_t number, std::string_view utf8) {
+  out += "{\"numero\": " + std::to_string(number) + ", \"nota\": ";
+  out += jsonString(utf8);
+  out += '}';
+}
+
 void appendExportNote(std::string& out, NoteFormat format, std::int64_t number,
                       std::string_view utf8) {
   switch (format) {
@@ -88,9 +94,8 @@ void appendExportNote(std::string& out, NoteFormat format, std::int64_t number,
       out += "\r\n";
       break;
     case NoteFormat::Json:
-      out += ",\n  {\"numero\": " + std::to_string(number) + ", \"nota\": ";
-      out += jsonString(utf8);
-      out += '}';
+      out += ",\n  ";
+      appendJsonNote(out, number, utf8);
       break;
   }
 }

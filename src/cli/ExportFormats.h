@@ -26,6 +26,9 @@ std::string csvField(std::string_view utf8);
 // control characters escaped, everything else as it is (UTF-8).
 std::string jsonString(std::string_view utf8);
 
+// The JSON object of one note: {"numero": n, "nota": "..."}.
+void appendJsonNote(std::string& out, std::int64_t number, std::string_view utf8);
+
 // One note in `format`, appended: a JSON note comes with the comma that
 // parts it from the note before, which ExportWriter drops before the first.
 // Notes are made this way on the threads of a scan, ahead of the writing.

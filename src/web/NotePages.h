@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/OpenArchive.h"
+#include "search/Query.h"
+
+namespace morfeta {
+
+// Found notes and listed records go to a page 100 at a time.
+inline constexpr std::int64_t kNotesPerPage = 100;
+
+// A note as a page shows it: its number and its text in UTF-8, every byte
+// as its glyph, continued notes joined.
+struct ShownNote {
+  std::int64_t number = 0;
+  std::string text;
+};
+
+// The notes of page `page` (from 1) of what a chain of queries finds, and
+// how many it finds in all. Only the page's notes are kept.
+struct FoundPage {
+  std::int64_t count = 0;
+  std::vector<ShownNote> notes;
+};
+FoundPage searchPage(const OpenArchive& archive, const std::vector<Query>& queries,
+                     std::int64_t page);
+
+// The note that holds record `record` (1 to the count), found under the
+// number of its last record as a search finds it; nothing past the count.
+std::optional<ShownNote> noteHolding(const OpenArchive& archive, std::int64_t record);
+
+// Records `first` to `last` as the listing gives them, one by one, each
+// with its own number.
+std::vector<ShownNote> listedRecords(const OpenArchive& archive, std::int64_t first,
+                                     std::int64_t last);
+
+}  // namespace morfeta

@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace morfeta {
+
+// The frame every page of the web view shares: the archive's name as the
+// heading, the links to the search, the listing and the archive's page,
+// and `body` (already HTML) inside. `title` is plain text.
+std::string framedPage(std::string_view archiveName, std::string_view title, std::string_view body);
+
+// The style sheet of every page, built into the program (/stile.css).
+extern const char* const kStyleSheet;
+
+}  // namespace morfeta

@@ -1,0 +1,116 @@
+#include "web/WebServer.h"
+
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/PosixFile.h"
+#include "web/ConnectionPool.h"
+#include "web/PageLayout.h"
+#include "web/ServeRefusal.h"
+#include "web/WebAnswers.h"
+
+namespace morfeta {
+namespace {
+
+// Why the address cannot be bound, in the system's words, found by binding
+// it once as the library will: the library itself only says that it failed.
+std::string bindProblem(const ListenAddress& address) {
+  addrinfo hints{};
+  hints.ai_family = address.ipv6 ? AF_INET6 : AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICHOST | AI_PASSIVE;
+  addrinfo* found = nullptr;
+  const std::string port = std::to_string(address.port);
+  if (getaddrinfo(address.host.c_str(), port.c_str(), &hints, &found) != 0 || !found) {
+    return "indirizzo non valido";
+  }
+  std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> held(found, freeaddrinfo);
+  FileHandle probe(::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!probe.isOpen()) return std::strerror(errno);
+  const int yes = 1;
+  ::setsockopt(probe.get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  if (::bind(probe.get(), found->ai_addr, found->ai_addrlen) != 0) {
+    if (errno == EADDRINUSE) return "porta già in uso";
+    if (errno == EADDRNOTAVAIL) return "indirizzo non di questo computer";
+    return std::strerror(errno);
+  }
+  return "non si apre";
+}
+
+}  // namespace
+
+WebServer::WebServer(WebSettings settings, const std::string& certificate, const std::string& key,
+                     std::FILE* log) {
+  if (settings.tls) {
+    auto secure = std::make_unique<httplib::SSLServer>(certificate.c_str(), key.c_str());
+    if (!secure->is_valid()) {
+      throw ServeRefusal("--cert " + certificate + " --key " + key +
+                         ": certificato o chiave non leggibili o non validi");
+    }
+    server_ = std::move(secure);
+  } else {
+    server_ = std::make_unique<httplib::Server>();
+  }
+  app_ = std::make_unique<WebApp>(std::move(settings));
+  if (log) log_ = std::make_unique<AccessLog>(log);
+
+  httplib::Server& server = *server_;
+  server.new_task_queue = [] {
+    return new ConnectionPool(kConnections, std::chrono::seconds(kFinishingSeconds));
+  };
+  server.set_read_timeout(kSlowClientSeconds, 0);
+  server.set_write_timeout(kSlowClientSeconds, 0);
+  server.set_keep_alive_timeout(kIdleSeconds);
+  server.set_payload_max_length(kLongestBody);
+  const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
+    app_->handle(request, response);
+  };
+  server.Get(".*", handler);
+  server.Post(".*", handler);
+  // What the library refuses by itself (a body too long, a request it
+  // cannot read) carries the same headers and the same kind of page.
+  server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& request,
+                                                                   httplib::Response& response) {
+    if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+    response.set_header("X-Content-Type-Options", "nosniff");
+    response.set_header("Content-Security-Policy", "default-src 'none'; frame-ancestors 'none'");
+    response.set_header("Referrer-Policy", "no-referrer");
+    response.set_header("X-Frame-Options", "DENY");
+    answerRefusal(request, response, response.status, "Morfeta",
+                  "richiesta rifiutata (" + std::to_string(response.status) + ")");
+    return httplib::Server::HandlerResponse::Handled;
+  }));
+  if (log_) {
+    server.set_logger([this](const httplib::Request& request, const httplib::Response& response) {
+      log_->write(request, response);
+    });
+  }
+}
+
+std::string WebServer::bind() {
+  ListenAddress address = app_->settings().address;
+  const std::string shown = hostAndPort(address.host, address.port);
+  const std::string problem = bindProblem(address);
+  bool bound = false;
+  if (address.port == 0) {
+    const int port = server_->bind_to_any_port(address.host);
+    bound = port > 0;
+    if (bound) address.port = port;
+    if (bound) app_->boundTo(port);
+  } else {
+    bound = server_->bind_to_port(address.host, address.port);
+  }
+  if (!bound) throw ServeRefusal("--serve " + shown + ": " + problem);
+  return std::string(app_->settings().tls ? "https://" : "http://") +
+         hostAndPort(address.host, address.port) + "/";
+}
+
+bool WebServer::listen() { return server_->listen_after_bind(); }
+
+void WebServer::stop() { server_->stop(); }
+
+}  // namespace morfeta

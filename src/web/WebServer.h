@@ -1,0 +1,39 @@
+#pragma once
+#include <httplib.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "web/AccessLog.h"
+#include "web/WebApp.h"
+
+namespace morfeta {
+
+// The web view on a socket: the library's server (TLS with a certificate)
+// bound by its limits, every request handed to one WebApp, and a line of
+// the access log for each when `log` is given.
+class WebServer {
+ public:
+  static constexpr std::size_t kConnections = 64;
+  static constexpr std::size_t kLongestBody = 64 * 1024;
+  static constexpr int kSlowClientSeconds = 10;
+  static constexpr int kIdleSeconds = 5;
+  static constexpr int kFinishingSeconds = 5;
+
+  WebServer(WebSettings settings, const std::string& certificate, const std::string& key,
+            std::FILE* log);
+  // Binds the listening socket (port 0: a free one) and returns the address
+  // to open; a ServeRefusal naming the address when it cannot.
+  std::string bind();
+  // Serves until stop(); false when the library could not listen.
+  bool listen();
+  void stop();
+
+ private:
+  std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<WebApp> app_;
+  std::unique_ptr<AccessLog> log_;
+};
+
+}  // namespace morfeta
