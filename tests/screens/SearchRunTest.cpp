@@ -12,7 +12,7 @@ namespace {
 
 using morfeta::testing::storedRecord;
 
-class MatchingEngineTest : public morfeta::testing::SessionFixture {
+class SearchRunTest : public morfeta::testing::SessionFixture {
  protected:
   // One search as the prompt cycle runs it.
   void search(const std::string& expression) {
@@ -33,7 +33,7 @@ class MatchingEngineTest : public morfeta::testing::SessionFixture {
   }
 };
 
-TEST_F(MatchingEngineTest, ArchiveScanStoresNumberBlankAndWholeRecord) {
+TEST_F(SearchRunTest, ArchiveScanStoresNumberBlankAndWholeRecord) {
   makeArchive({"PC OLIVETTI M24", "IBM AT", "olivetti in minuscolo", "OLIVETTI 80386"});
   search("olivetti");
   EXPECT_EQ(entries(), (std::vector<std::string>{"0001 " + storedRecord("PC OLIVETTI M24"),
@@ -42,7 +42,7 @@ TEST_F(MatchingEngineTest, ArchiveScanStoresNumberBlankAndWholeRecord) {
   EXPECT_EQ(session.results.previousCount(), 2);
 }
 
-TEST_F(MatchingEngineTest, ContinuedNotesJoinOneRecordListedUnderTheSecond) {
+TEST_F(SearchRunTest, ContinuedNotesJoinOneRecordListedUnderTheSecond) {
   // 1+2 joined; a chain 3, 4, 5: 3+4 joined, 5 starts its own note and
   // joins 6; 7 ends with the mark but is the last record.
   makeArchive({continued("ALFA"), "BETA", continued("GAMMA"), continued("DELTA"),
@@ -61,7 +61,7 @@ TEST_F(MatchingEngineTest, ContinuedNotesJoinOneRecordListedUnderTheSecond) {
   EXPECT_EQ(session.results.browsingCount(), 1);
 }
 
-TEST_F(MatchingEngineTest, ContinuedNoteAcrossTheReadingBlocksIsJoined) {
+TEST_F(SearchRunTest, ContinuedNoteAcrossTheReadingBlocksIsJoined) {
   // Record 1 alone, then pairs (2,3), (4,5), ...: whatever the size of the
   // blocks read, some pair straddles two of them.
   std::vector<std::string> notes = {"PRIMA"};
@@ -83,7 +83,7 @@ TEST_F(MatchingEngineTest, ContinuedNoteAcrossTheReadingBlocksIsJoined) {
   EXPECT_EQ(session.results.entryAt(4101), "8200 " + storedRecord(continued("N8200")));
 }
 
-TEST_F(MatchingEngineTest, SearchWithinPreviousResultExaminesTheNumberPrefixes) {
+TEST_F(SearchRunTest, SearchWithinPreviousResultExaminesTheNumberPrefixes) {
   makeArchive({"ALFA", "BETA", "ALFA BETA", "GAMMA", "ALFA 0003"});
   search("#");
   EXPECT_EQ(session.results.browsingCount(), 0);
@@ -103,7 +103,7 @@ TEST_F(MatchingEngineTest, SearchWithinPreviousResultExaminesTheNumberPrefixes) 
             (std::vector<std::string>{"0002 0003 0003 0005 " + storedRecord("ALFA 0003")}));
 }
 
-TEST_F(MatchingEngineTest, EntriesAreCopiesOfTheNotesAsFound) {
+TEST_F(SearchRunTest, EntriesAreCopiesOfTheNotesAsFound) {
   makeArchive({"ALFA"});
   search("ALFA");
   // As the update does before it writes.
@@ -113,7 +113,7 @@ TEST_F(MatchingEngineTest, EntriesAreCopiesOfTheNotesAsFound) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"0001 0001 " + storedRecord("ALFA")}));
 }
 
-TEST_F(MatchingEngineTest, EscapeEndsTheScanAfterTheNoteBeingExamined) {
+TEST_F(SearchRunTest, EscapeEndsTheScanAfterTheNoteBeingExamined) {
   makeArchive({"X1", "X2", continued("X3"), "X4", "X5"});
   // Nothing at the first poll, another key at the second, Esc at the third.
   keys.idle(1).type("a").escape();
@@ -127,7 +127,7 @@ TEST_F(MatchingEngineTest, EscapeEndsTheScanAfterTheNoteBeingExamined) {
   EXPECT_EQ(screen.rowText(screen.row() - 2).substr(24, 22), "Records trovati n. 3  ");
 }
 
-TEST_F(MatchingEngineTest, EscapeEndsASearchWithinThePreviousResult) {
+TEST_F(SearchRunTest, EscapeEndsASearchWithinThePreviousResult) {
   makeArchive({"X1", "X2", "X3", "X4"});
   search("X");
   keys.escape();
@@ -135,7 +135,7 @@ TEST_F(MatchingEngineTest, EscapeEndsASearchWithinThePreviousResult) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"0001 0001 " + storedRecord("X1")}));
 }
 
-TEST_F(MatchingEngineTest, ScreensShownDuringAListingAreThoseOfListingEveryNote) {
+TEST_F(SearchRunTest, ScreensShownDuringAListingAreThoseOfListingEveryNote) {
   // Found notes of one and two records, a run not found, and one note with
   // the cursor-home code in it, which must be drawn in its turn; three
   // blocks of records, the middle one holding that code.
@@ -175,14 +175,14 @@ TEST_F(MatchingEngineTest, ScreensShownDuringAListingAreThoseOfListingEveryNote)
   EXPECT_EQ(screen.rowText(screen.row() - 2).substr(24, 24), "Records trovati n. 5787 ");
 }
 
-TEST_F(MatchingEngineTest, EmptyArchiveFindsNothing) {
+TEST_F(SearchRunTest, EmptyArchiveFindsNothing) {
   makeArchive({});
   search(" ");
   EXPECT_EQ(session.results.browsingCount(), 0);
   EXPECT_EQ(session.results.browsingCount(), 0);
 }
 
-TEST_F(MatchingEngineTest, LargeArchivesKeepWholeNumbersAndEveryEntry) {
+TEST_F(SearchRunTest, LargeArchivesKeepWholeNumbersAndEveryEntry) {
   // Beyond 32,767 notes nothing wraps; the listed number keeps its last four
   // digits. Every found entry is kept, well past 3000.
   std::vector<std::string> notes(32770, "NOTA");
