@@ -8,7 +8,7 @@ ABS_BUILD := $(abspath $(BUILD))
 TRIAL := $(ABS_BUILD)/trial
 CMAKE_FLAGS := -G Ninja -DMORFETA_WERROR=ON
 
-.PHONY: help run test test-clang format-check build program deps asan tsan fuzz package package-install-test install \
+.PHONY: help run test test-clang format-check build program deps asan tsan fuzz package package-install-test rebuild-test install \
         uninstall trial-archive clean
 
 help: ## this list
@@ -72,20 +72,28 @@ fuzz: ## each fuzz target for FUZZ_SECONDS seconds on its corpus in fuzz/corpus/
 	@ninja -C build-fuzz -j $(JOBS) fuzzers
 	@scripts/run-fuzzers build-fuzz/fuzz $(FUZZ_SECONDS)
 
+# The package's time stamps are the last commit's time, and its directories
+# are made under one umask, so that every build of a commit gives the same
+# bytes.
+SOURCE_DATE_EPOCH ?= $(shell git -C $(CURDIR) log -1 --format=%ct 2>/dev/null || stat -c %Y NEWS.md)
+
 package: build ## the Debian package build/morfeta_<version>_<arch>.deb, checked
 	@rm -f $(BUILD)/morfeta_*.deb
-	@cd $(BUILD) && cpack -G DEB >/dev/null
+	@cd $(BUILD) && umask 022 && SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) cpack -G DEB >/dev/null
 	@scripts/check-package $(BUILD)/morfeta_*.deb
 
 package-install-test: package ## CI (root): also installs the package, tries it and removes it
 	@scripts/check-package --install $(BUILD)/morfeta_*.deb
 
+rebuild-test: package ## CI: a second build tree makes the same package bytes, and uninstalls without itself
+	@scripts/check-rebuild $(BUILD)
+
 install: deps $(BUILD)/build.ninja ## install under PREFIX (/usr/local), DESTDIR honoured
 	@ninja -C $(BUILD) -j $(JOBS) morfeta_shipped
 	@DESTDIR="$(DESTDIR)" scripts/install-files install $(BUILD) $(PREFIX)
 
-uninstall: ## remove exactly what the last `make install` put (DESTDIR honoured)
-	@DESTDIR="$(DESTDIR)" scripts/install-files uninstall $(BUILD)
+uninstall: ## remove exactly what `make install` put under PREFIX (DESTDIR honoured), build tree or not
+	@DESTDIR="$(DESTDIR)" scripts/install-files uninstall $(PREFIX)
 
 trial-archive: ## rewrite examples/ from scripts/trial-archive-notes.txt
 	@python3 scripts/make-trial-archive.py scripts/trial-archive-notes.txt examples

@@ -9,8 +9,15 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Morfeta is a full-screen terminal program (80 x 25, Italian texts) that keeps\n\
 an archive of one-line notes on books, records, cassettes or magazine\n\
 articles and finds them again with -AND-, -OR-, NOT- and the approximate\n\
-ALM- match, which also finds misspelt words. A trial archive of notes on old\n\
-computing magazines is installed under /usr/share/morfeta.")
+ALM- match, which also finds misspelt words.\n\
+.\n\
+From the shell, without the screen: morfeta --search prints the notes an\n\
+expression finds (--count only their number), --export and --import move\n\
+notes out and in as text, CSV or JSON, and --check reads an archive for\n\
+faults; bash, zsh and fish complete its options.\n\
+.\n\
+A trial archive of notes on old computing magazines is installed under\n\
+/usr/share/morfeta.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Stripping leaves the compiler's .comment section, which a package does
 # not need (see the install rule in Release.cmake).

@@ -1,6 +1,6 @@
 # Checks of the shipped files: the trial archive answers the help page's
-# example searches, it is what its generator makes of the note list, and the
-# man page formats without warnings.
+# example searches, it is what its generator makes of the note list, one
+# version is told everywhere, and the man page formats without warnings.
 
 find_package(GTest REQUIRED)
 include(GoogleTest)
@@ -19,6 +19,10 @@ if(Python3_Interpreter_FOUND)
                    -DSOURCE=${PROJECT_SOURCE_DIR} -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/trial-regen
                    -P ${PROJECT_SOURCE_DIR}/cmake/CheckTrialArchive.cmake)
 endif()
+
+add_test(NAME Release.OneVersionEverywhere
+         COMMAND ${CMAKE_COMMAND} -DVERSION=${PROJECT_VERSION} -DBINARY=$<TARGET_FILE:morfeta>
+                 -DSOURCE=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/CheckVersion.cmake)
 
 find_program(GROFF_PROGRAM groff)
 if(GROFF_PROGRAM)
