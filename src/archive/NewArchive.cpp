@@ -46,4 +46,10 @@ void createArchive(const std::filesystem::path& directory, const ArchiveDescript
   guard.keep();
 }
 
+void removeNewArchive(const std::filesystem::path& directory, const ArchiveDescriptor& descriptor,
+                      bool recordFileMade) {
+  if (recordFileMade) ::unlink(recordFilePath(directory, descriptor).c_str());
+  ::unlink(descriptorFilePath(directory).c_str());
+}
+
 }  // namespace morfeta

@@ -39,6 +39,9 @@ class RecordAppend {
   // Brings the records to the disk and raises the archive's count (on the
   // disk and in memory) over them.
   void commit();
+  // Whether the raised count is on the disk (a failure flushing the
+  // directory afterwards leaves it there).
+  bool committed() const { return descriptor_.replaced(); }
 
  private:
   OpenArchive& archive_;

@@ -1,6 +1,5 @@
 #pragma once
 #include <optional>
-#include <string_view>
 
 #include "cli/ImportFormats.h"
 
@@ -11,7 +10,9 @@ namespace morfeta {
 // two (a number and the note). The fields are parted by `delimiter`, or
 // when none is given by what parts the header line, a comma or a
 // semicolon: a comma without a header line, with a warning at the first
-// record that holds a semicolon and no comma.
-ImportInput readCsvInput(std::string_view bytes, std::optional<char> delimiter);
+// record that holds a semicolon and no comma. Hands each entry to `sink`;
+// returns where the form breaks off.
+std::optional<InputProblem> readCsvInput(InputSource& source, std::optional<char> delimiter,
+                                         ImportSink& sink);
 
 }  // namespace morfeta

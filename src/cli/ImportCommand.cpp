@@ -5,13 +5,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "archive/ArchiveDescriptor.h"
 #include "archive/ArchivePaths.h"
 #include "archive/NewArchive.h"
 #include "archive/NoteRecords.h"
 #include "archive/OpenArchive.h"
+#include "archive/RecordAppend.h"
+#include "archive/RecordFile.h"
 #include "archive/SystemFailure.h"
 #include "base/ControlCodes.h"
 #include "base/Cp437.h"
@@ -20,32 +25,16 @@
 #include "base/PosixFile.h"
 #include "cli/CommandOutput.h"
 #include "cli/ImportFormats.h"
+#include "cli/InputSource.h"
 #include "cli/NoteImport.h"
 #include "cli/NoteRestore.h"
 
 namespace morfeta {
 namespace {
 
-std::string readWhole(int fd) {
-  std::string bytes;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throwSystemFailure(errno, FileOperation::ReadInput, "input read");
-    }
-    if (got == 0) return bytes;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-}
-
-std::string readInput(const std::string& source, std::FILE* in) {
-  if (source == "-") return readWhole(::fileno(in));
-  FileHandle file(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.isOpen()) throwSystemFailure(errno, FileOperation::ReadInput, "input open");
-  return readWhole(file.get());
-}
+// How many bytes of records an import writes at a time: large writes, while
+// the memory they take stays a few MiB whatever the size of the input.
+constexpr std::size_t kBatchBytes = std::size_t{4} << 20;
 
 std::string placeOf(const InputProblem& problem) {
   std::string place = "riga " + std::to_string(problem.line);
@@ -74,6 +63,91 @@ std::optional<ArchiveDescriptor> newArchiveNamed(const std::string& utf8, std::F
   descriptor.configurationMarker = kNewConfigurationMarker;
   return descriptor;
 }
+
+// An import under way: the notes of the input laid out as records and
+// written in batches after the archive's last note as they are read, the
+// count raised once at the end by commit(). Dropped without a commit, it
+// takes back what it wrote (and the archive it created), so a refused or
+// failed import leaves the archive as it found it. Once a line is refused
+// without --skip-bad nothing more is written, but the input is read on, so
+// that every refused line is told.
+class ImportRun : public ImportSink {
+ public:
+  ImportRun(OpenArchive& archive, std::optional<ArchiveDescriptor> fresh, const CommandLine& line,
+            std::FILE* err)
+      : archive_(archive), fresh_(std::move(fresh)), skipBad_(line.skipBad), err_(err) {
+    const auto refused = [err](const InputProblem& problem) {
+      reportMessage(err, placeOf(problem) + ": " + problem.message);
+    };
+    if (line.restore) {
+      maker_ = std::make_unique<NoteRestoration>(refused);
+    } else {
+      maker_ = std::make_unique<NotePreparation>(refused);
+    }
+    // Before the input is read: a directory that cannot take the
+    // descriptor refuses the import at once.
+    if (!fresh_) append_.emplace(archive_);
+  }
+  ~ImportRun() override {
+    if (append_ && append_->committed()) return;
+    append_.reset();
+    if (created_) removeNewArchive(archive_.directory, *fresh_, recordFileMade_);
+  }
+  ImportRun(const ImportRun&) = delete;
+  ImportRun& operator=(const ImportRun&) = delete;
+
+  void note(const InputNoteText& note) override {
+    maker_->add(note);
+    if (maker_->records().size() >= kBatchBytes) writeBatch();
+  }
+  void problem(const InputProblem& problem) override { maker_->refuse(problem); }
+  void warning(const InputProblem& warning) override {
+    reportMessage(err_, "avviso: " + placeOf(warning) + ": " + warning.message);
+  }
+
+  // After the last entry.
+  const NoteRecordMaker& finish() {
+    maker_->finish();
+    return *maker_;
+  }
+  // Writes the rest and makes every note part of the archive; the numbers
+  // of the first and the last record added.
+  std::pair<std::int64_t, std::int64_t> commit() {
+    writeBatch();
+    if (!append_) begin();
+    const std::int64_t added = append_->added();
+    append_->commit();
+    const std::int64_t last = archive_.descriptor.noteCount;
+    return {last - added + 1, last};
+  }
+
+ private:
+  void begin() {
+    const std::filesystem::path records = recordFilePath(archive_.directory, *fresh_);
+    recordFileMade_ = !entryExists(records);
+    created_ = true;
+    createArchive(archive_.directory, *fresh_);
+    openArchive(archive_);
+    append_.emplace(archive_);
+  }
+  void writeBatch() {
+    std::string& records = maker_->records();
+    if (!records.empty() && (skipBad_ || maker_->refusals() == 0)) {
+      if (!append_) begin();
+      append_->addLaidOut(records);
+    }
+    records.clear();
+  }
+
+  OpenArchive& archive_;
+  std::optional<ArchiveDescriptor> fresh_;
+  bool skipBad_;
+  std::FILE* err_;
+  std::unique_ptr<NoteRecordMaker> maker_;
+  std::optional<RecordAppend> append_;
+  bool created_ = false;
+  bool recordFileMade_ = false;
+};
 
 int importNotes(const CommandLine& line, std::FILE* in, std::FILE* out, std::FILE* err) {
   OpenArchive archive(line.directory);
@@ -112,47 +186,39 @@ int importNotes(const CommandLine& line, std::FILE* in, std::FILE* out, std::FIL
     return kStatusNothing;
   }
 
-  const ImportInput input =
-      readImportInput(readInput(line.importSource, in), line.format, line.delimiter);
-  if (input.warning) {
-    reportMessage(err, "avviso: " + placeOf(*input.warning) + ": " + input.warning->message);
+  FileHandle file;
+  if (line.importSource != "-") {
+    file = FileHandle(::open(line.importSource.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.isOpen()) throwSystemFailure(errno, FileOperation::ReadInput, "input open");
   }
-  const PreparedNotes prepared = line.restore ? restoredRecords(input) : prepareNotes(input);
-  for (const InputProblem& problem : prepared.problems) {
-    reportMessage(err, placeOf(problem) + ": " + problem.message);
-  }
-  if (input.broken) {
-    reportMessage(err, placeOf(*input.broken) + ": " + input.broken->message);
+  InputSource source(file.isOpen() ? file.get() : ::fileno(in));
+  ImportRun run(archive, fresh, line, err);
+  if (const auto broken = readImportInput(source, line.format, line.delimiter, run)) {
+    reportMessage(err, placeOf(*broken) + ": " + broken->message);
     reportMessage(err, "nessuna nota scritta: il testo non si legge oltre questo punto");
     return kStatusNothing;
   }
-  if (!prepared.problems.empty() && !line.skipBad) {
-    reportMessage(
-        err, "nessuna nota scritta, righe rifiutate: " + std::to_string(prepared.problems.size()) +
-                 (line.restore ? "" : " (--skip-bad per tralasciarle)"));
+  const NoteRecordMaker& prepared = run.finish();
+  if (prepared.refusals() > 0 && !line.skipBad) {
+    reportMessage(err,
+                  "nessuna nota scritta, righe rifiutate: " + std::to_string(prepared.refusals()) +
+                      (line.restore ? "" : " (--skip-bad per tralasciarle)"));
     return kStatusNothing;
   }
-
-  if (fresh) {
-    createArchive(archive.directory, *fresh);
-    openArchive(archive);
-  }
-  const std::int64_t first = archive.descriptor.noteCount + 1;
-  if (!prepared.records.empty()) appendRecords(archive, prepared.records);
-  const std::int64_t lastAdded = archive.descriptor.noteCount;
+  const auto [first, lastAdded] = run.commit();
   closeArchive(archive);
 
   std::string report =
-      (line.restore ? "Note ripristinate: " : "Note aggiunte: ") + std::to_string(prepared.notes);
-  if (prepared.notes > 0) {
+      (line.restore ? "Note ripristinate: " : "Note aggiunte: ") + std::to_string(prepared.notes());
+  if (prepared.notes() > 0) {
     report += ", record da " + fullRecordNumber(first) + " a " + fullRecordNumber(lastAdded);
   }
   report += "\n";
-  if (prepared.blankLines > 0) {
-    report += "Righe vuote saltate: " + std::to_string(prepared.blankLines) + "\n";
+  if (prepared.blankLines() > 0) {
+    report += "Righe vuote saltate: " + std::to_string(prepared.blankLines()) + "\n";
   }
-  if (!prepared.problems.empty()) {
-    report += "Righe errate tralasciate: " + std::to_string(prepared.problems.size()) + "\n";
+  if (prepared.refusals() > 0) {
+    report += "Righe errate tralasciate: " + std::to_string(prepared.refusals()) + "\n";
   }
   OutputBuffer output(out);
   output.text() = std::move(report);

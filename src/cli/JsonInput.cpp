@@ -1,5 +1,6 @@
 #include "cli/JsonInput.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,9 +17,9 @@ constexpr int kMemberDepth = 2;
 
 class JsonNoteList {
  public:
-  explicit JsonNoteList(std::string_view bytes) : in_(bytes) {}
+  JsonNoteList(InputSource& source, ImportSink& sink) : in_(source), sink_(sink) {}
 
-  ImportInput read() {
+  void read() {
     in_.skipBlanks();
     in_.expect('[');
     in_.skipBlanks();
@@ -35,27 +36,34 @@ class JsonNoteList {
     }
     in_.skipBlanks();
     if (!in_.atEnd()) in_.fail("testo dopo la fine dell'elenco");
-    return std::move(input_);
   }
 
  private:
   // A string at the cursor, as a note starting after its quote.
-  InputNote stringNote() {
-    InputNote note{in_.line(), in_.column() + 1, {}, {}};
-    note.text = readJsonString(in_);
-    return note;
+  struct StringNote {
+    std::size_t line, column;
+    EntryText text;
+    std::optional<std::int64_t> number;
+  };
+  StringNote stringNote() {
+    const std::size_t line = in_.line();
+    const std::size_t column = in_.column() + 1;
+    return {line, column, readJsonString(in_), std::nullopt};
+  }
+  void hand(const StringNote& note) {
+    sink_.note({note.line, note.column, note.text.text(), note.text.charactersPast(), note.number});
   }
 
   void element() {
     in_.skipBlanks();
     const std::size_t line = in_.line();
     if (in_.at('"')) {
-      input_.notes.push_back(stringNote());
+      hand(stringNote());
       return;
     }
     if (!in_.at('{')) in_.fail("atteso un oggetto con la nota");
     in_.take();
-    std::optional<InputNote> note;
+    std::optional<StringNote> note;
     std::optional<std::int64_t> number;
     bool noteNotText = false;
     in_.skipBlanks();
@@ -65,16 +73,16 @@ class JsonNoteList {
       for (;;) {
         in_.skipBlanks();
         if (!in_.at('"')) in_.fail("atteso il nome di un campo");
-        const std::string name = readJsonString(in_);
+        const std::string name = readJsonString(in_).text();
         in_.skipBlanks();
         in_.expect(':');
         in_.skipBlanks();
         if (name == "nota" && in_.at('"')) {
           note = stringNote();
         } else if (name == "numero") {
-          const std::size_t start = in_.offset();
+          in_.record();
           skipJsonValue(in_, kMemberDepth);
-          number = recordNumberIn(in_.takenSince(start));
+          number = recordNumberIn(in_.recorded());
         } else {
           noteNotText = noteNotText || name == "nota";
           skipJsonValue(in_, kMemberDepth);
@@ -88,28 +96,27 @@ class JsonNoteList {
     }
     if (note) {
       note->number = number;
-      input_.notes.push_back(std::move(*note));
+      hand(*note);
     } else {
-      input_.problems.push_back(
+      sink_.problem(
           {line, 0, noteNotText ? "il campo \"nota\" non è un testo" : "manca il campo \"nota\""});
     }
   }
 
   JsonCursor in_;
-  ImportInput input_;
+  ImportSink& sink_;
 };
 
 }  // namespace
 
-ImportInput readJsonInput(std::string_view bytes) {
-  JsonNoteList list(bytes);
+std::optional<InputProblem> readJsonInput(InputSource& source, ImportSink& sink) {
+  JsonNoteList list(source, sink);
   try {
-    return list.read();
+    list.read();
   } catch (const JsonBroken& broken) {
-    ImportInput input;
-    input.broken = broken.problem;
-    return input;
+    return broken.problem;
   }
+  return std::nullopt;
 }
 
 }  // namespace morfeta

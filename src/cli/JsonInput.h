@@ -1,5 +1,5 @@
 #pragma once
-#include <string_view>
+#include <optional>
 
 #include "cli/ImportFormats.h"
 
@@ -7,6 +7,7 @@ namespace morfeta {
 
 // The notes of a JSON input: one array of objects with a string member
 // "nota" (other members are passed over), or of strings.
-ImportInput readJsonInput(std::string_view bytes);
+// Hands each to `sink`; returns where the form breaks off.
+std::optional<InputProblem> readJsonInput(InputSource& source, ImportSink& sink);
 
 }  // namespace morfeta

@@ -44,33 +44,36 @@ char32_t unicodeEscape(JsonCursor& in) {
 }
 
 // The text of one escape, its backslash taken.
-void appendEscape(JsonCursor& in, std::string& text) {
+void appendEscape(JsonCursor& in, EntryText& text) {
   if (in.atEnd()) in.fail("escape incompleto");
   const InputProblem badEscape{in.line(), in.column(), "escape non valido"};
   switch (const char e = in.take(); e) {
     case '"':
     case '\\':
     case '/':
-      text += e;
+      text.push(e);
       return;
     case 'b':
-      text += '\b';
+      text.push('\b');
       return;
     case 'f':
-      text += '\f';
+      text.push('\f');
       return;
     case 'n':
-      text += '\n';
+      text.push('\n');
       return;
     case 'r':
-      text += '\r';
+      text.push('\r');
       return;
     case 't':
-      text += '\t';
+      text.push('\t');
       return;
-    case 'u':
-      appendUtf8(text, unicodeEscape(in));
+    case 'u': {
+      std::string character;
+      appendUtf8(character, unicodeEscape(in));
+      text.append(character);
       return;
+    }
     default:
       throw JsonBroken{badEscape};
   }
@@ -78,9 +81,9 @@ void appendEscape(JsonCursor& in, std::string& text) {
 
 }  // namespace
 
-std::string readJsonString(JsonCursor& in) {
+EntryText readJsonString(JsonCursor& in) {
   in.take();
-  std::string text;
+  EntryText text;
   for (;;) {
     if (in.atEnd()) in.fail("testo aperto e mai chiuso");
     const char c = in.take();
@@ -89,7 +92,7 @@ std::string readJsonString(JsonCursor& in) {
     if (c == '\\') {
       appendEscape(in, text);
     } else {
-      text += c;
+      text.push(c);
     }
   }
 }

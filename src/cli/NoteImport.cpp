@@ -4,21 +4,25 @@
 
 #include "archive/ArchiveDescriptor.h"
 #include "archive/NoteRecords.h"
+#include "archive/RecordFile.h"
+#include "base/Blanks.h"
+#include "base/Capitals.h"
 #include "base/ControlCodes.h"
 #include "base/Cp437.h"
 
 namespace morfeta {
 namespace {
 
-// Why the note cannot be stored, or an empty message.
-InputProblem problemOf(const InputNote& note, const std::string& cp437) {
+// Why the note cannot be stored, or an empty message. `cp437` is the kept
+// text converted; `past` characters of the note went on beyond it.
+InputProblem problemOf(const InputNoteText& note, const std::string& cp437, std::size_t past) {
   const auto at = [&note](std::size_t column, std::string message) {
     return InputProblem{note.line, note.column + column - 1, std::move(message)};
   };
   for (std::size_t k = 0; k < cp437.size(); ++k) {
     if (isControlCode(cp437[k])) return at(k + 1, "carattere di controllo");
   }
-  const std::size_t length = cp437.find_last_not_of(' ') + 1;
+  const std::size_t length = past > 0 ? cp437.size() + past : cp437.find_last_not_of(' ') + 1;
   if (length > static_cast<std::size_t>(kLongestNote)) {
     return at(kLongestNote + 1, "nota di " + std::to_string(length) + " caratteri, più di " +
                                     std::to_string(kLongestNote));
@@ -29,31 +33,77 @@ InputProblem problemOf(const InputNote& note, const std::string& cp437) {
   return {};
 }
 
+// A byte that stands for itself in code page 437 and is no control code.
+constexpr bool isPlainPrintable(char c) { return c >= ' ' && c <= '~'; }
+
 }  // namespace
+
+void NoteRecordMaker::refuse(const InputProblem& problem) {
+  ++refusals_;
+  refused_(problem);
+}
+
+bool NotePreparation::addPlain(std::string_view text) {
+  std::size_t used = 0;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (!isPlainPrintable(text[k])) return false;
+    if (text[k] != ' ') used = k + 1;
+  }
+  if (used == 0) {
+    ++blankLines_;
+    return true;
+  }
+  if (used == static_cast<std::size_t>(kNoteWidth) && text[used - 1] == kContinuationMark) {
+    return false;
+  }
+  const std::size_t start = records_.size();
+  appendRecordLayout(records_, text.substr(0, used));
+  for (std::size_t k = start; k < start + used; ++k) records_[k] = capitalOf(records_[k]);
+  ++notes_;
+  return true;
+}
+
+void NotePreparation::add(const InputNoteText& note) {
+  if (note.charactersPast == 0 && note.text.size() <= static_cast<std::size_t>(kNoteWidth) &&
+      addPlain(note.text)) {
+    return;
+  }
+  const Cp437Conversion converted = utf8ToCp437(note.text);
+  if (converted.problem != Cp437Conversion::Problem::None) {
+    refuse(
+        {note.line, note.column + converted.column - 1, conversionProblemText(converted.problem)});
+    return;
+  }
+  if (note.charactersPast == 0 && converted.text.find_first_not_of(' ') == std::string::npos) {
+    ++blankLines_;
+    return;
+  }
+  if (InputProblem problem = problemOf(note, converted.text, note.charactersPast);
+      !problem.message.empty()) {
+    refuse(problem);
+    return;
+  }
+  for (const std::string& record : noteRecords(converted.text)) {
+    appendRecordLayout(records_, record);
+  }
+  ++notes_;
+}
 
 PreparedNotes prepareNotes(const ImportInput& input) {
   PreparedNotes prepared;
-  prepared.problems = input.problems;
+  NotePreparation preparation(
+      [&prepared](const InputProblem& problem) { prepared.problems.push_back(problem); });
+  for (const InputProblem& problem : input.problems) preparation.refuse(problem);
   for (const InputNote& note : input.notes) {
-    const Cp437Conversion converted = utf8ToCp437(note.text);
-    if (converted.problem != Cp437Conversion::Problem::None) {
-      prepared.problems.push_back({note.line, note.column + converted.column - 1,
-                                   conversionProblemText(converted.problem)});
-      continue;
-    }
-    if (converted.text.find_first_not_of(' ') == std::string::npos) {
-      ++prepared.blankLines;
-      continue;
-    }
-    if (InputProblem problem = problemOf(note, converted.text); !problem.message.empty()) {
-      prepared.problems.push_back(std::move(problem));
-      continue;
-    }
-    for (std::string& record : noteRecords(converted.text)) {
-      prepared.records.push_back(std::move(record));
-    }
-    ++prepared.notes;
+    preparation.add({note.line, note.column, note.text, note.charactersPast, note.number});
   }
+  const std::string& records = preparation.records();
+  for (std::size_t at = 0; at < records.size(); at += kRecordLength) {
+    prepared.records.push_back(
+        withoutTrailingBlanks(std::string_view(records).substr(at, kNoteWidth)));
+  }
+  prepared.notes = preparation.notes();
+  prepared.blankLines = preparation.blankLines();
   std::stable_sort(prepared.problems.begin(), prepared.problems.end(),
                    [](const InputProblem& a, const InputProblem& b) { return a.line < b.line; });
   return prepared;

@@ -1,6 +1,8 @@
 // The formats of --export and --import, and the rules that make input
 // lines into stored notes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "cli/ImportFormats.h"
 #include "cli/JsonValue.h"
 #include "cli/NoteImport.h"
+#include "support/ScratchDirectory.h"
 
 namespace morfeta {
 namespace {
@@ -207,6 +210,103 @@ INSTANTIATE_TEST_SUITE_P(
         NoteCase{"NoCodeEmoji", "AB\xF0\x9F\x98\x80", {}, 3}, NoteCase{"NotUtf8", "AB\xFF", {}, 3},
         NoteCase{"ControlCharacter", "A\tB", {}, 2}, NoteCase{"BlankLineSkipped", "    ", {}}),
     [](const ::testing::TestParamInfo<NoteCase>& param) { return param.param.name; });
+
+// An entry far longer than a note is kept only as far as it could still be
+// one; of the rest only its length counts. The entry around it reads on.
+TEST(NotePreparation, AnEntryFarLongerThanANoteIsKeptOnlyAsFarAsItCouldBeOne) {
+  const std::string million(1000000, 'X');
+  std::string accents;
+  for (int k = 0; k < 300; ++k) accents += "è";
+  const struct {
+    const char* name;
+    NoteFormat format;
+    std::string input;
+    std::vector<std::string> records;
+    std::string refusal;  // a piece of the one refusal, or empty
+    std::size_t line = 0, column = 0;
+  } cases[] = {
+      {"text line",
+       NoteFormat::Text,
+       "PRIMA\n" + million + "\r\nDOPO\n",
+       {"PRIMA", "DOPO"},
+       "nota di 1000000 caratteri, più di 143",
+       2,
+       144},
+      {"text line of blanks after the note",
+       NoteFormat::Text,
+       "PRIMA\nNOTA" + std::string(200000, ' ') + "\r\nDOPO",
+       {"PRIMA", "NOTA", "DOPO"},
+       ""},
+      {"text line of two-byte characters",
+       NoteFormat::Text,
+       "PRIMA\n" + accents + "\nDOPO\n",
+       {"PRIMA", "DOPO"},
+       "nota di 300 caratteri",
+       2,
+       144},
+      {"CSV field",
+       NoteFormat::Csv,
+       "nota\nPRIMA\n\"" + million + "\"\nDOPO\n",
+       {"PRIMA", "DOPO"},
+       "nota di 1000000 caratteri",
+       3,
+       145},
+      {"JSON string",
+       NoteFormat::Json,
+       "[\"PRIMA\", \"" + million + "\", \"DOPO\"]",
+       {"PRIMA", "DOPO"},
+       "nota di 1000000 caratteri",
+       1,
+       155},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImportInput input = readImportInput(c.input, c.format);
+    for (const InputNote& note : input.notes) EXPECT_LE(note.text.size(), kKeptEntryBytes + 3);
+    const PreparedNotes prepared = prepareNotes(input);
+    EXPECT_EQ(prepared.records, c.records);
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(prepared.problems.empty());
+    } else {
+      ASSERT_EQ(prepared.problems.size(), 1u);
+      EXPECT_EQ(prepared.problems[0].line, c.line);
+      EXPECT_EQ(prepared.problems[0].column, c.column);
+      EXPECT_NE(prepared.problems[0].message.find(c.refusal), std::string::npos)
+          << prepared.problems[0].message;
+    }
+  }
+}
+
+// Lines longer than what one read brings, read from a file piece by piece.
+TEST(ImportFormats, ALineLongerThanAReadIsReadInPieces) {
+  testing::ScratchDirectory scratch;
+  const std::size_t longLine = 5000000;
+  const std::size_t blanks = 3000000;
+  scratch.writeFile("note.txt", "PRIMA\r\n" + std::string(longLine, 'X') + "\r\nNOTA" +
+                                    std::string(blanks, ' ') + "\r\nDOPO\r\n");
+  const int fd = ::open((scratch.path() / "note.txt").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  struct Notes : ImportSink {
+    std::vector<InputNote> notes;
+    void note(const InputNoteText& note) override {
+      notes.push_back(
+          {note.line, note.column, std::string(note.text), note.charactersPast, note.number});
+    }
+    void problem(const InputProblem&) override { ADD_FAILURE(); }
+    void warning(const InputProblem&) override { ADD_FAILURE(); }
+  } sink;
+  InputSource source(fd);
+  EXPECT_FALSE(readImportInput(source, NoteFormat::Text, std::nullopt, sink));
+  ::close(fd);
+  ASSERT_EQ(sink.notes.size(), 4u);
+  EXPECT_EQ(sink.notes[0].text, "PRIMA");
+  EXPECT_EQ(sink.notes[1].text, std::string(kKeptEntryBytes, 'X'));
+  EXPECT_EQ(sink.notes[1].charactersPast, longLine - kKeptEntryBytes);
+  EXPECT_EQ(sink.notes[2].text, "NOTA" + std::string(kKeptEntryBytes - 4, ' '));
+  EXPECT_EQ(sink.notes[2].charactersPast, 0u) << "only blanks and the line end's CR followed";
+  EXPECT_EQ(sink.notes[3].line, 4u);
+  EXPECT_EQ(sink.notes[3].text, "DOPO");
+}
 
 TEST(NotePreparation, CountsSkippedBlankLines) {
   const PreparedNotes prepared = prepareNotes(readImportInput("A\n\n  \nB\n", NoteFormat::Text));

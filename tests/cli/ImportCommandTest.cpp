@@ -3,12 +3,14 @@
 // large import.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -357,6 +359,52 @@ TEST(ImportCommand, AKillAddsNothingVisibleAndLosesNothing) {
     EXPECT_EQ(std::count(search.out.begin(), search.out.end(), '\n'), (after - 2) / kNotes);
   }
   EXPECT_GT(interrupted, 0) << "no kill met a running import";
+}
+
+// A number from /proc/PID/FILE: the line that starts with `key`, or -1.
+long long procValue(pid_t pid, const char* file, const std::string& key) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(key)) return std::stoll(line.substr(key.size()));
+  }
+  return -1;
+}
+
+constexpr long long kMemoryBoundKib = 128 * 1024;
+
+// Memory stays within a bound whatever the input: a million lines, and an
+// input without an end.
+TEST(ImportCommand, MemoryStaysBoundedWhateverTheInput) {
+  ScratchDirectory scratch;
+  writeArchive(scratch, {"UNO"});
+  std::string lines;
+  for (int k = 0; k < 1000000; ++k)
+    lines += "UNA NOTA IMPORTATA QUALUNQUE, LA NUMERO " + std::to_string(k) + "\n";
+  scratch.writeFile("note.txt", lines);
+  lines = {};
+  const pid_t whole =
+      startMorfeta({scratch.path().string(), "--import", "-"}, scratch.path() / "note.txt");
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(::wait4(whole, &status, 0, &usage), whole);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_LT(usage.ru_maxrss, kMemoryBoundKib) << "KiB at the peak, a million lines";
+  EXPECT_EQ(scratch.readFile("DESCRIVE.MRF"), descriptorText(1000001));
+
+  // /dev/zero: one line of NUL bytes that never ends. Watched until it has
+  // read a quarter of a gigabyte, then stopped.
+  const pid_t endless = startMorfeta({scratch.path().string(), "--import", "-"}, "/dev/zero");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (procValue(endless, "io", "rchar:") < (256LL << 20) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const long long peak = procValue(endless, "status", "VmHWM:");
+  ::kill(endless, SIGKILL);
+  ::waitpid(endless, &status, 0);
+  EXPECT_GE(peak, 0);
+  EXPECT_LT(peak, kMemoryBoundKib) << "KiB at the peak, /dev/zero";
+  EXPECT_EQ(scratch.readFile("DESCRIVE.MRF"), descriptorText(1000001));
 }
 
 // Readers take no lock and read the count once: beside an import they see
