@@ -41,6 +41,11 @@ class Console {
     backend_.present(screen_);
     clock_.sleepFor(seconds);
   }
+  // The same pause, ended by a key: takes the key that came, if any.
+  std::optional<Key> pauseForKey(double seconds) {
+    backend_.pauseUnlessKey(screen_, clock_, seconds);
+    return pollKey();
+  }
 
  private:
   ConsoleBackend& backend_;

@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 
+#include "console/Clock.h"
 #include "console/Key.h"
 #include "console/TextScreen.h"
 
@@ -29,6 +30,13 @@ class ConsoleBackend {
   virtual std::optional<Key> pollKey(const TextScreen& screen, HeldDrawing* held) = 0;
   // Shows `screen` now (before a pause on the clock).
   virtual void present(const TextScreen& screen) = 0;
+  // Shows `screen`, then sleeps `seconds` on `clock`, ending early once a
+  // key is buffered (it is left there). A backend that cannot tell sleeps
+  // the whole time.
+  virtual void pauseUnlessKey(const TextScreen& screen, Clock& clock, double seconds) {
+    present(screen);
+    clock.sleepFor(seconds);
+  }
 
   // A scan polls once per note: the polls that the backend already knows
   // will find no key and show nothing are answered by the console without

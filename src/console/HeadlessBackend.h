@@ -45,6 +45,11 @@ class HeadlessBackend final : public ConsoleBackend {
     pollsSincePresent_ = 0;
   }
   void present(const TextScreen& screen) override { presented_.push_back(screen); }
+  // A scripted key ends the pause at once; a gap in the script lets it run.
+  void pauseUnlessKey(const TextScreen& screen, Clock& clock, double seconds) override {
+    present(screen);
+    if (script_.empty() || script_.front().idlePolls > 0) clock.sleepFor(seconds);
+  }
 
   // The screen at each waiting read, in order.
   const std::vector<TextScreen>& waits() const { return waits_; }

@@ -632,6 +632,26 @@ void TerminalBackend::present(const TextScreen& screen) {
   quietPolls_ = 0;
 }
 
+// The terminal's own wait stands in for the clock's sleep: it ends as soon
+// as a key comes.
+void TerminalBackend::pauseUnlessKey(const TextScreen& screen, Clock&, double seconds) {
+  State& state = *state_;
+  if (!state.active) throw ProgramInterrupted(SIGHUP);
+  present(screen);
+  const SteadyClock::time_point end =
+      SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
+                               std::chrono::duration<double>(std::max(0.0, seconds)));
+  for (;;) {
+    state.throwIfInterrupted();
+    state.takeSignalRequests();
+    if (!state.keys.empty()) return;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - SteadyClock::now());
+    if (left.count() <= 0) return;
+    state.waitForInput(static_cast<int>(left.count()));
+    state.readAfterWait();
+  }
+}
+
 Key TerminalBackend::waitKey(const TextScreen& screen) {
   State& state = *state_;
   if (!state.active) throw ProgramInterrupted(SIGHUP);

@@ -48,6 +48,7 @@ class TerminalBackend final : public ConsoleBackend {
   Key waitKey(const TextScreen& screen) override;
   std::optional<Key> pollKey(const TextScreen& screen, HeldDrawing* held) override;
   void present(const TextScreen& screen) override;
+  void pauseUnlessKey(const TextScreen& screen, Clock& clock, double seconds) override;
   // Leaves the full-screen mode now; safe to call more than once.
   void leave();
   // Throws ProgramInterrupted once the program has been asked to end, as

@@ -51,11 +51,11 @@ void CreditsScreen(Session& session) {
       ++nextPart;
     }
     // The leading blank of the humped frame wipes the column the figure leaves.
+    // A key ends the credits in the pause it comes in.
     writeAt(screen, 13, step + 20, credits::kStretchedFrame);
-    console.pause(credits::kFramePause);
+    if (console.pauseForKey(credits::kFramePause)) break;
     writeAt(screen, 13, step + 20, credits::kHumpedFrame);
-    console.pause(credits::kFramePause);
-    if (console.pollKey()) break;
+    if (console.pauseForKey(credits::kFramePause)) break;
   }
 
   screen.setColours(kPlainText);

@@ -88,14 +88,16 @@ TEST_F(CreditsScreenTest, WithoutAKeyTheFigureCrawlsThirtyStepsToTheTune) {
   expectClearedBlack();
 }
 
-TEST_F(CreditsScreenTest, AKeyEndsItWithinAStepAndIsTakenAway) {
-  // No key at the first four looks; the user presses Enter during step 5.
-  keys.idle(4).enter();
+TEST_F(CreditsScreenTest, AKeyEndsItInThePauseItComesInAndIsTakenAway) {
+  // No key during the first nine pauses; the user presses Enter at the
+  // start of the tenth, the last of step 5, which ends at once.
+  keys.idle(9).enter();
   keys.type("x");  // a later key stays for whoever reads next
   CreditsScreen(credits);
 
-  EXPECT_EQ(clock.sleeps(), 10);
-  EXPECT_NEAR(clock.slept(), 2.0, 1e-9);
+  EXPECT_EQ(clock.sleeps(), 9);
+  EXPECT_NEAR(clock.slept(), 1.8, 1e-9);
+  EXPECT_EQ(keys.presented().size(), 10u);
   EXPECT_EQ(keys.pending(), 1u);
   EXPECT_EQ(console.waitCharacter(), 'x');
   // Only the part already started; the later ones never start.
@@ -104,9 +106,9 @@ TEST_F(CreditsScreenTest, AKeyEndsItWithinAStepAndIsTakenAway) {
 }
 
 TEST_F(CreditsScreenTest, AnExtendedKeyIsTakenWhole) {
-  keys.idle(9).extended(keys::kDown);
+  keys.idle(19).extended(keys::kDown);
   CreditsScreen(credits);
-  EXPECT_EQ(clock.sleeps(), 20);
+  EXPECT_EQ(clock.sleeps(), 19);
   EXPECT_TRUE(keys.exhausted());
   EXPECT_EQ(tune.parts.size(), 2u);  // steps 1 and 10
 }

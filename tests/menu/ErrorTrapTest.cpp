@@ -125,7 +125,7 @@ TEST_F(ErrorTrapTest, InterruptedProgramEndsQuietly) {
 TEST_F(ErrorTrapTest, WholeRunFromCreditsToGoodbye) {
   makeArchive({"UNA NOTA"});
   closeArchive(session.archive);
-  keys.idle(3).type("2");  // skips the credits at step 4; must not reach the menu
+  keys.idle(3).type("2");  // ends the credits in their fourth pause; must not reach the menu
   keys.escape();           // main menu: exit confirmation
   keys.type("2\r");        // "Confermo"
 
@@ -135,7 +135,7 @@ TEST_F(ErrorTrapTest, WholeRunFromCreditsToGoodbye) {
   EXPECT_EQ(end.goodbye, (std::vector<std::string>{"Grazie ed arrivederci"}));
   EXPECT_TRUE(end.report.empty());
   EXPECT_TRUE(keys.exhausted());
-  EXPECT_EQ(clock.sleeps(), 8);
+  EXPECT_EQ(clock.sleeps(), 3);
   ASSERT_EQ(keys.waits().size(), 3u);
   const TextScreen& menu = keys.waits().front();
   EXPECT_EQ(menu.rowText(3).substr(34, 5), "PROVA");
