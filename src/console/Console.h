@@ -18,14 +18,27 @@ class Console {
   const TextScreen& screen() const { return screen_; }
   Clock& clock() { return clock_; }
 
+  // Pasted keys type into a text field and nothing else: every read below
+  // but waitTextCharacter drops them, so that a paste answers no question,
+  // picks no menu entry and turns no page.
+
   // The waiting read: one character; an extended key gives 0 alone.
   std::uint8_t waitCharacter() { return waitKey().code; }
   // The waiting read keeping the scan code (the box menu needs it).
-  Key waitKey() { return backend_.waitKey(screen_); }
+  Key waitKey() {
+    for (;;) {
+      const Key key = backend_.waitKey(screen_);
+      if (!key.pasted) return key;
+    }
+  }
+  // The waiting read of a text field: a pressed or a pasted character.
+  std::uint8_t waitTextCharacter() { return backend_.waitKey(screen_).code; }
   // The polling read: nothing, or the key with its scan code.
   std::optional<Key> pollKey() {
     if (backend_.takeQuietPoll()) return std::nullopt;
-    return backend_.pollKey(screen_, nullptr);
+    const std::optional<Key> key = backend_.pollKey(screen_, nullptr);
+    if (key && key->pasted) return std::nullopt;
+    return key;
   }
   // The polling read of a loop that only Esc stops, for a listing that
   // draws late (`held` is drawn before the screen is shown): takes a
@@ -34,7 +47,7 @@ class Console {
   bool escapePolled(HeldDrawing& held) {
     if (backend_.takeQuietPoll()) return false;
     const std::optional<Key> key = backend_.pollKey(screen_, &held);
-    return key && key->code == keys::kEscape;
+    return key && !key->pasted && key->code == keys::kEscape;
   }
   // Shows the screen, then sleeps on the clock.
   void pause(double seconds) {

@@ -69,7 +69,7 @@ void LineEditor(Console& console, Answer& answer, int fieldWidth, EntryMode mode
     putAt(screen, row, column + static_cast<int>(typed.size()) + 1, kCursorMark);
     screen.locate(row, column + static_cast<int>(typed.size()) + 1);
 
-    const std::uint8_t code = console.waitCharacter();
+    const std::uint8_t code = console.waitTextCharacter();
     const bool roomForThree = typed.size() + 3 <= width;
     if (code == keys::kEnter && typed.empty()) {
       answer.text.clear();

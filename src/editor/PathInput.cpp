@@ -14,7 +14,7 @@ std::string typedLine(Console& console) {
   screen.printText("? ");
   std::string text;
   for (;;) {
-    const std::uint8_t code = console.waitCharacter();
+    const std::uint8_t code = console.waitTextCharacter();
     if (code == keys::kEnter) {
       screen.lineEnd();
       return text;

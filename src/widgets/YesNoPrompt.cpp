@@ -24,22 +24,12 @@ void echo(TextScreen& screen, const char* text) {
   screen.setColours(attribute % 16, attribute / 16);
 }
 
-// A question takes its answer from a key the user pressed only: keys of a
-// paste (the rest of the one whose Enter ended the field, or a later one)
-// are dropped.
-std::uint8_t typedCharacter(Console& console) {
-  for (;;) {
-    const Key key = console.waitKey();
-    if (!key.pasted) return key.code;
-  }
-}
-
 }  // namespace
 
 YesNoAnswer YesNoPrompt(Console& console, Answer& answer) {
   std::uint8_t key = 0;
   do {
-    key = upperAscii(typedCharacter(console));
+    key = upperAscii(console.waitCharacter());
   } while (key != keys::kEscape && key != 'S' && key != 'N');
   answer.text = std::string(1, static_cast<char>(key));
   echo(console.screen(), key == 'S' ? "Si" : "No");
@@ -49,7 +39,7 @@ YesNoAnswer YesNoPrompt(Console& console, Answer& answer) {
 void StrictYesNoPrompt(Console& console, Answer& answer) {
   std::uint8_t key = 0;
   do {
-    key = upperAscii(typedCharacter(console));
+    key = upperAscii(console.waitCharacter());
   } while (key != 'S' && key != 'N');
   answer.text = std::string(1, static_cast<char>(key));
   echo(console.screen(), key == 'S' ? "SI" : "NO");

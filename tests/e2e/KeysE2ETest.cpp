@@ -139,6 +139,18 @@ TEST_F(KeysInTerminal, APastedListFillsOneFieldAndAnswersNoQuestion) {
   EXPECT_TRUE(term.waitForAbsence("200~")) << term.dump();
 }
 
+// A paste that would leave the program from the main menu (Esc, the
+// letter of "Confermo", Enter) picks nothing: only the typed Enter after it
+// opens the first entry.
+TEST_F(KeysInTerminal, APasteDrivesNoMenu) {
+  Tmux term(scratch.path());
+  ASSERT_NO_FATAL_FAILURE(reachMainScreen(term));
+  term.pasteBracketed("\033c\n");
+  term.press("Enter");
+  ASSERT_TRUE(term.waitFor("INSERIMENTO")) << term.dump();
+  EXPECT_TRUE(term.waitFor("0001 \u25BA")) << term.dump();
+}
+
 TEST_F(KeysInTerminal, CtrlLDrawsASpoiltScreenAgain) {
   Tmux term(scratch.path());
   ASSERT_NO_FATAL_FAILURE(reachMainScreen(term));

@@ -39,6 +39,14 @@ TEST_F(LineEditorTest, DrawsTheFieldWithItsMarksAndCursor) {
   // clang-format on
 }
 
+// A paste types into the field as the keys would, its Enter included.
+TEST_F(LineEditorTest, PastedKeysTypeIntoTheField) {
+  keys.paste("ab\bc\r");
+  edit(8, EntryMode::TextMode);
+  EXPECT_EQ(answer.text, "ac      ");
+  EXPECT_TRUE(keys.exhausted());
+}
+
 TEST_F(LineEditorTest, AcceptedAnswerIsRedrawnInBrightWhite) {
   keys.type("abc").enter();
   edit(8, EntryMode::TextMode);

@@ -21,6 +21,10 @@ constexpr Key kDown = Key::withScan(keys::kDown);
 constexpr Key kEnter = Key::ordinary(keys::kEnter);
 constexpr Key kEscape = Key::ordinary(keys::kEscape);
 constexpr Key ch(char c) { return Key::ordinary(static_cast<std::uint8_t>(c)); }
+constexpr Key pasted(Key key) {
+  key.pasted = true;
+  return key;
+}
 
 const std::string kLine = "\xC4\xC4\xC4\xC4";  // captions drawn as a separator
 
@@ -78,6 +82,11 @@ const KeyCase kKeyCases[] = {
     {"CursorUpIsNotLetterH", {"Help", "Beta", "Gamma"}, {kDown, kDown, kUp, kEnter}, 2},
     {"OtherExtendedKeysIgnored", kFive, {Key::withScan(keys::kHome), kEnter}, 1},
     {"EscapeGivesZero", kFive, {kDown, kDown, kEscape}, 0},
+    {"PastedKeysAreDropped",
+     kFive,
+     {pasted(kEscape), pasted(ch('c')), pasted(kDown), pasted(ch('d')), pasted(kEnter), kDown,
+      kEnter},
+     2},
     // Separator captions (code 196) are stepped over by single moves only.
     {"SeparatorSteppedOverDown", {"Alfa", kLine, "Gamma", "Delta"}, {kDown, kEnter}, 3},
     {"SeparatorSteppedOverUp", {"Alfa", kLine, "Gamma", "Delta"}, {kDown, kUp, kEnter}, 1},
