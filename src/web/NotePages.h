@@ -31,7 +31,7 @@ FoundPage searchPage(const OpenArchive& archive, const std::vector<Query>& queri
 
 // The note that holds record `record` (1 to the count), found under the
 // number of its last record as a search finds it; nothing past the count.
-std::optional<ShownNote> noteHolding(const OpenArchive& archive, std::int64_t record);
+std::optional<ShownNote> noteOfRecord(const OpenArchive& archive, std::int64_t record);
 
 // Records `first` to `last` as the listing gives them, one by one, each
 // with its own number.

@@ -29,8 +29,8 @@ dl.archivio dt { font-weight: bold; }
 dl.archivio dd { margin: 0 0 0.5rem 1rem; }
 )css";
 
-std::string framedPage(std::string_view archiveName, std::string_view title,
-                       std::string_view body) {
+std::string framedPage(std::string_view archiveName, std::string_view title, std::string_view body,
+                       bool writable) {
   std::string page =
       "<!DOCTYPE html>\n<html lang=\"it\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
@@ -38,9 +38,10 @@ std::string framedPage(std::string_view archiveName, std::string_view title,
   page += " - Morfeta</title>\n<link rel=\"stylesheet\" href=\"/stile.css\">\n</head>\n<body>\n";
   page += "<header><h1>";
   appendHtmlText(page, archiveName);
+  page += "</h1><nav><a href=\"/\">Ricerca</a>";
+  if (writable) page += "<a href=\"/inserisci\">Inserimento</a>";
   page +=
-      "</h1><nav><a href=\"/\">Ricerca</a><a href=\"/note\">Tabulati</a>"
-      "<a href=\"/archivio\">Archivio</a></nav></header>\n<main>\n";
+      "<a href=\"/note\">Tabulati</a><a href=\"/archivio\">Archivio</a></nav></header>\n<main>\n";
   page += body;
   page += "</main>\n</body>\n</html>\n";
   return page;

@@ -6,8 +6,10 @@ namespace morfeta {
 
 // The frame every page of the web view shares: the archive's name as the
 // heading, the links to the search, the listing and the archive's page,
-// and `body` (already HTML) inside. `title` is plain text.
-std::string framedPage(std::string_view archiveName, std::string_view title, std::string_view body);
+// and `body` (already HTML) inside; with `writable` also the link to the
+// insertion. `title` is plain text.
+std::string framedPage(std::string_view archiveName, std::string_view title, std::string_view body,
+                       bool writable = false);
 
 // The style sheet of every page, built into the program (/stile.css).
 extern const char* const kStyleSheet;

@@ -10,9 +10,14 @@
 #include "web/PageLayout.h"
 #include "web/RequestParameters.h"
 #include "web/WebAnswers.h"
+#include "web/WriteRoutes.h"
 
 namespace morfeta {
 namespace {
+
+std::string shownPage(const RouteRequest& route, std::string_view title, std::string_view body) {
+  return framedPage(route.archiveName, title, body, route.settings.allowWrite);
+}
 
 std::string chainQuery(const std::vector<std::string>& chain) {
   std::string query;
@@ -131,11 +136,11 @@ void searchRoute(RouteRequest& route, bool api) {
   std::string body = searchForm(chain);
   if (parsed.refusal) {
     body += "<p class=\"rifiuto\">" + htmlText(*parsed.refusal) + "</p>\n";
-    answerPage(route.response, 400, framedPage(route.archiveName, "Ricerca", body));
+    answerPage(route.response, 400, shownPage(route, "Ricerca", body));
     return;
   }
   if (chain.empty()) {
-    answerPage(route.response, 200, framedPage(route.archiveName, "Ricerca", body));
+    answerPage(route.response, 200, shownPage(route, "Ricerca", body));
     return;
   }
   const FoundPage found = searchPage(route.archive, parsed.queries, asked.page);
@@ -151,13 +156,13 @@ void searchRoute(RouteRequest& route, bool api) {
   appendPager(body, address, asked.page, found.count);
   appendNoteList(body, found.notes, [](std::int64_t number) { return fourDigitNumber(number); });
   appendPager(body, address, asked.page, found.count);
-  answerPage(route.response, 200, framedPage(route.archiveName, chain.back(), body));
+  answerPage(route.response, 200, shownPage(route, chain.back(), body));
 }
 
 void noteRoute(RouteRequest& route, const std::string& number, bool api) {
   const auto record = recordNumberText(number);
   const std::int64_t count = route.archive.descriptor.noteCount;
-  const auto note = record ? noteHolding(route.archive, *record) : std::nullopt;
+  const auto note = record ? noteOfRecord(route.archive, *record) : std::nullopt;
   if (!note) {
     answerRefusal(route.request, route.response, 404, route.archiveName,
                   "nota " + number + ": l'archivio ha note da 1 a " + std::to_string(count));
@@ -171,8 +176,8 @@ void noteRoute(RouteRequest& route, const std::string& number, bool api) {
   }
   std::string body = "<h2>Nota " + fullRecordNumber(note->number) + "</h2>\n";
   appendNoteList(body, {*note}, [](std::int64_t shown) { return fullRecordNumber(shown); });
-  answerPage(route.response, 200,
-             framedPage(route.archiveName, "Nota " + fullRecordNumber(note->number), body));
+  if (!route.writeToken.empty()) body += updateForm(*record, note->text, route.writeToken);
+  answerPage(route.response, 200, shownPage(route, "Nota " + fullRecordNumber(note->number), body));
 }
 
 void listingRoute(RouteRequest& route, bool api) {
@@ -202,8 +207,8 @@ void listingRoute(RouteRequest& route, bool api) {
       answerRefusal(route.request, route.response, 400, route.archiveName, *refusal);
     } else {
       answerPage(route.response, count < 1 ? 200 : 400,
-                 framedPage(route.archiveName, "Tabulati",
-                            form + "<p class=\"rifiuto\">" + htmlText(*refusal) + "</p>\n"));
+                 shownPage(route, "Tabulati",
+                           form + "<p class=\"rifiuto\">" + htmlText(*refusal) + "</p>\n"));
     }
     return;
   }
@@ -223,7 +228,7 @@ void listingRoute(RouteRequest& route, bool api) {
   appendPager(body, address, asked.page, last - first + 1, first);
   appendNoteList(body, records, [](std::int64_t shown) { return fullRecordNumber(shown); });
   appendPager(body, address, asked.page, last - first + 1, first);
-  answerPage(route.response, 200, framedPage(route.archiveName, "Tabulati", body));
+  answerPage(route.response, 200, shownPage(route, "Tabulati", body));
 }
 
 void archiveRoute(RouteRequest& route) {
@@ -237,7 +242,7 @@ void archiveRoute(RouteRequest& route) {
   body += settings.password ? "con password" : "senza password, solo da questo computer";
   body += settings.tls ? ", cifrato (TLS)" : ", non cifrato";
   body += "</dd>\n</dl>\n";
-  answerPage(route.response, 200, framedPage(route.archiveName, "Archivio", body));
+  answerPage(route.response, 200, shownPage(route, "Archivio", body));
 }
 
 }  // namespace morfeta

@@ -15,6 +15,7 @@ struct RouteRequest {
   const OpenArchive& archive;
   const WebSettings& settings;
   std::string archiveName;  // UTF-8, without its blank fill
+  std::string writeToken;   // for the forms that write; empty when read-only
 };
 
 // The search page / and /api/cerca: the chain of `q`, paged.

@@ -10,6 +10,7 @@
 #include "web/PageLayout.h"
 #include "web/ReadRoutes.h"
 #include "web/WebAnswers.h"
+#include "web/WriteRoutes.h"
 
 namespace morfeta {
 namespace {
@@ -39,7 +40,9 @@ void setSecurityHeaders(httplib::Response& response) {
 
 }  // namespace
 
-WebApp::WebApp(WebSettings settings) : settings_(std::move(settings)) {}
+WebApp::WebApp(WebSettings settings) : settings_(std::move(settings)) {
+  if (settings_.allowWrite) writer_ = std::make_unique<NoteWriter>(settings_.directory);
+}
 
 bool WebApp::hostAllowed(const httplib::Request& request) const {
   const std::string host = lowered(request.get_header_value("Host"));
@@ -106,12 +109,24 @@ void WebApp::route(const httplib::Request& request, httplib::Response& response)
   // The count is read afresh for every request, so notes that the full
   // screen or an import add meanwhile are found at once.
   openArchiveForReading(archive);
-  RouteRequest route{request, response, archive, settings_,
-                     cp437ToUtf8Glyphs(withoutTrailingBlanks(archive.descriptor.name))};
+  RouteRequest route{request,
+                     response,
+                     archive,
+                     settings_,
+                     cp437ToUtf8Glyphs(withoutTrailingBlanks(archive.descriptor.name)),
+                     writer_ ? writeGuard_.token() : std::string()};
   const std::string& path = request.path;
   const bool api = isApiRequest(request);
   const std::string local = api ? path.substr(4) : path;
-  if (request.method != "GET" && request.method != "HEAD") {
+  const bool writes = request.method == "POST" || path == "/inserisci";
+  if (writes && !writer_) {
+    answerRefusal(request, response, 403, route.archiveName,
+                  "questo server permette solo di leggere (--allow-write per scrivere)");
+  } else if (writes && path == "/inserisci") {
+    insertionRoute(route, {*writer_, writeGuard_});
+  } else if (writes && path.starts_with("/nota/")) {
+    updateRoute(route, {*writer_, writeGuard_}, path.substr(6));
+  } else if (writes || (request.method != "GET" && request.method != "HEAD")) {
     answerRefusal(request, response, 405, route.archiveName, "metodo non ammesso");
   } else if (path == "/" || path == "/api/cerca") {
     searchRoute(route, api);

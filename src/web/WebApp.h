@@ -4,12 +4,15 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "web/BasicLogin.h"
 #include "web/ListenAddress.h"
+#include "web/NoteWriter.h"
+#include "web/WriteGuard.h"
 
 namespace morfeta {
 
@@ -31,6 +34,8 @@ class WebApp {
   using Clock = LoginGuard::Clock;
   static constexpr std::size_t kLongestHead = 8 * 1024;
 
+  // With allowWrite the archive is opened for writing and held: Failure
+  // 70 when another program holds it.
   explicit WebApp(WebSettings settings);
 
   void handle(const httplib::Request& request, httplib::Response& response);
@@ -47,6 +52,8 @@ class WebApp {
 
   WebSettings settings_;
   LoginGuard logins_;
+  WriteGuard writeGuard_;
+  std::unique_ptr<NoteWriter> writer_;
   std::function<Clock::time_point()> now_ = [] { return Clock::now(); };
 };
 

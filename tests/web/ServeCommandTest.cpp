@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/ArchiveLock.h"
+#include "base/Failure.h"
 #include "support/ArchiveFiles.h"
 #include "support/ScratchDirectory.h"
 #include "web/ServerProcess.h"
@@ -102,6 +104,26 @@ TEST_F(Serve, RefusesToStartWithOneLineAndStatusTwo) {
     EXPECT_EQ(server.out(), "") << c.message;
   }
   ::close(held);
+}
+
+TEST_F(Serve, WritingHoldsTheArchiveAndRefusesOneHeldByAnother) {
+  {
+    ArchiveLock fullScreen;
+    fullScreen.acquire(scratch_.path());
+    ServerProcess refused({dir(), "--serve", "0", "--allow-write"});
+    ASSERT_FALSE(refused.running());
+    EXPECT_EQ(refused.status(), 2);
+    EXPECT_NE(refused.err().find("morfeta: errore 70"), std::string::npos) << refused.err();
+    // Reading alone needs no lock.
+    ServerProcess reader({dir(), "--serve", "0"});
+    EXPECT_TRUE(reader.running()) << reader.err();
+  }
+  ServerProcess server({dir(), "--serve", "0", "--allow-write", "--quiet"});
+  ASSERT_TRUE(server.running()) << server.err();
+  ArchiveLock fullScreen;
+  EXPECT_THROW(fullScreen.acquire(scratch_.path()), Failure);
+  EXPECT_EQ(server.stop(SIGTERM), 0);
+  fullScreen.acquire(scratch_.path());
 }
 
 TEST_F(Serve, OffLoopbackAPasswordAndAWarningWithoutTls) {

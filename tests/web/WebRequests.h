@@ -59,4 +59,18 @@ inline httplib::Response get(WebApp& app, const std::string& target,
   return answer(app, webRequest(target, headers));
 }
 
+// A form sent by POST as a browser sends the program's own: `form` as the
+// body, decoded into the parameters as the library decodes it, from the
+// same origin unless `headers` say otherwise.
+inline httplib::Response post(WebApp& app, const std::string& target, const std::string& form,
+                              std::vector<std::pair<std::string, std::string>> headers = {
+                                  {"Origin", "http://127.0.0.1:8080"},
+                                  {"Sec-Fetch-Site", "same-origin"}}) {
+  httplib::Request request = webRequest(target, headers, "POST");
+  request.body = form;
+  request.headers.emplace("Content-Type", "application/x-www-form-urlencoded");
+  httplib::detail::parse_query_text(form, request.params);
+  return answer(app, request);
+}
+
 }  // namespace morfeta::testing
