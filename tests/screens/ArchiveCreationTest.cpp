@@ -8,6 +8,7 @@
 #include "support/FailureOf.h"
 #include "support/FileSystemFaults.h"
 #include "support/ScreenAfter.h"
+#include "support/ScreenPicture.h"
 #include "support/ScreenText.h"
 #include "support/SessionFixture.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 using testing::screenAfter;
 
+using testing::expectPicture;
 using testing::failureOf;
 using testing::storedRecord;
 using testing::textAt;
@@ -47,27 +49,33 @@ TEST_F(Creation, DialogueLayoutAndTheNewArchive) {
   std::filesystem::create_directory(scratch.path() / "dati");
   ArchiveCreation(session);
 
-  const TextScreen& name = keys.waits().front();
-  EXPECT_EQ(textAt(name, 2, 30, 19), "FORMAZIONE ARCHIVIO");
-  EXPECT_EQ(textAt(name, 5, 1, 23), " -Nome dell'archivio ? ");
-  EXPECT_EQ(name.cellCharacter(5, 24), 16) << "the name field starts at column 24";
-  EXPECT_EQ(name.cellCharacter(5, 33), 17) << "width 8";
+  // n plain text (7 on 0), b bright text (15 on 0), e the editor's field
+  // (1 on 2), here 8 wide from column 24.
+  const std::map<char, int> legend = {{'n', 0x07}, {'b', 0x0F}, {'e', 0x21}};
+  const std::string nameColours = std::string(23, 'n') + std::string(10, 'b') + "n";
+  std::vector<std::string> rows = {"", "                             FORMAZIONE ARCHIVIO", "", "",
+                                   " -Nome dell'archivio ? ►▬       ◄"};
+  expectPicture(keys.waits().front(), rows,
+                {"n", "n", "n", "n", std::string(23, 'n') + std::string(10, 'e') + "n", "n"},
+                legend);
 
+  rows.back() = " -Nome dell'archivio ?  Nuovo";
+  rows.insert(rows.end(), {"", "Path  es. A:\\     : ? "});
   const TextScreen& path = screenAfter(keys, "Nuovo\r");
-  EXPECT_EQ(textAt(path, 7, 1, 22), "Path  es. A:\\     : ? ");
+  expectPicture(path, rows, {"n", "n", "n", "n", nameColours, "n"}, legend);
   EXPECT_EQ(path.column(), 23);
-  for (int row : {1, 3, 4, 6}) EXPECT_EQ(textAt(path, row, 1, 80), std::string(80, ' ')) << row;
 
+  rows.back() += "dati/";
+  rows.insert(rows.end(), {"", "    ATTENTO: se vi è già un archivio Morfeta, verrà cancellato !!",
+                           "", "                             Devo procedere ? "});
   const TextScreen& confirm = keys.waits().back();
-  EXPECT_EQ(textAt(confirm, 7, 21, 7), "? dati/");
-  EXPECT_EQ(textAt(confirm, 8, 1, 80), std::string(80, ' '));
-  EXPECT_EQ(textAt(confirm, 9, 1, 65),
-            "    ATTENTO: se vi \x8A gi\x85 un archivio Morfeta, verr\x85 cancellato !!");
-  EXPECT_EQ(textAt(confirm, 10, 1, 80), std::string(80, ' '));
-  EXPECT_EQ(textAt(confirm, 11, 30, 17), "Devo procedere ? ");
+  expectPicture(confirm, rows, {"n", "n", "n", "n", nameColours, "n"}, legend);
   EXPECT_EQ(confirm.column(), 47);
-  EXPECT_EQ(textAt(screen, 11, 47, 2), "Si");
-  EXPECT_EQ(screen.cellAttribute(11, 47), 15);
+  rows.back() += "Si";
+  expectPicture(
+      screen, rows,
+      {"n", "n", "n", "n", nameColours, "n", "n", "n", "n", "n", std::string(46, 'n') + "bbn", "n"},
+      legend);
 
   EXPECT_EQ(scratch.readFile("DESCRIVE.MRF"), "Nuovo   \r\n 0 \r\ndati/\r\nConfiguraPIC\r\n");
   EXPECT_TRUE(exists("dati/Nuovo.MRF"));

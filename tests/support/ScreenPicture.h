@@ -32,7 +32,12 @@ inline std::string pictureOf(const TextScreen& screen, const std::map<char, int>
   for (int row = 1; row <= TextScreen::kRows; ++row) {
     std::string text = cp437ToUtf8Glyphs(screen.rowText(row));
     text.erase(text.find_last_not_of(' ') + 1);
-    rows += "    \"" + text + "\",\n";
+    std::string quoted;
+    for (const char c : text) {
+      if (c == '\\' || c == '"') quoted += '\\';
+      quoted += c;
+    }
+    rows += "    \"" + quoted + "\",\n";
     std::string letters;
     for (int column = 1; column <= TextScreen::kColumns; ++column) {
       char letter = '?';
