@@ -6,9 +6,10 @@
 # complete whole. Word lists are read one word a line with mapfile, never
 # split by the shell.
 _morfeta() {
-  local options='-C --search --count --export --all --import --name --skip-bad --format
-                 --check --serve --password-file --cert --key --host --allow-write
-                 --insecure -q --quiet -h --help -V --version'
+  local options='-C --search --count -q --quiet --show --blank --append --set --export --all
+                 --import --name --skip-bad --restore --format --delimiter --check --serve
+                 --password-file --cert --key --host --allow-write --insecure -h --help -V
+                 --version'
   local cur=${COMP_WORDS[COMP_CWORD]}
   local prev=${COMP_WORDS[COMP_CWORD - 1]}
   # The shell's word breaks make "--format=cs" three words: "--format", "="
@@ -40,7 +41,11 @@ _morfeta() {
       compopt -o default
       return
       ;;
-    --search | --name | --serve | --host)
+    --delimiter)
+      mapfile -t COMPREPLY < <(compgen -W ', ;' -- "$cur")
+      return
+      ;;
+    --search | --name | --serve | --host | --show | --blank | --append | --set)
       return
       ;;
   esac

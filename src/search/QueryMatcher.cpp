@@ -40,4 +40,9 @@ std::size_t QueryMatcher::nextCandidate(std::size_t from) {
   return next;
 }
 
+bool findsEveryNote(const Query& query) {
+  if (query.notOp && (query.andOp || query.orOp || query.almostOp)) return true;
+  return query.orOp && query.term2.empty();
+}
+
 }  // namespace morfeta

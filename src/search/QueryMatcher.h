@@ -8,6 +8,11 @@
 
 namespace morfeta {
 
+// Whether the rules find every note whatever it holds: with "NOT-" and any
+// other operator (the NOT rule takes the notes without the term, another
+// rule those with it), or with "-OR-" beside an empty second term.
+bool findsEveryNote(const Query& query);
+
 // A Query ready to decide note after note whether it is found. The notes
 // are pieces of one text (a block of records read at once, or one entry of
 // the previous result), asked for in ascending order.

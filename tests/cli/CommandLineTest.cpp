@@ -33,6 +33,16 @@ TEST(CommandLine, ReadsEachCommandWithItsOptions) {
   EXPECT_EQ(line.name, "LIBRI");
   EXPECT_TRUE(line.skipBad);
 
+  line = parseCommandLine({"--append", "12", "--nuovo testo", "-C", "dir", "-q"});
+  EXPECT_EQ(line.action, Action::Append);
+  EXPECT_EQ(line.noteNumber, 12);
+  EXPECT_EQ(line.noteText, "--nuovo testo") << "the text is taken whatever it looks like";
+  EXPECT_TRUE(line.quiet);
+
+  line = parseCommandLine({"--import", "-", "--restore", "--format=csv", "--delimiter", ";"});
+  EXPECT_TRUE(line.restore);
+  EXPECT_EQ(line.delimiter, ';');
+
   EXPECT_EQ(parseCommandLine({"--", "--strano"}).directory, "--strano");
   EXPECT_EQ(parseCommandLine({"--check"}).action, Action::Check);
   EXPECT_EQ(parseCommandLine({"--help"}).action, Action::Help);
@@ -55,6 +65,18 @@ TEST(CommandLine, RefusesWhatMakesNoSense) {
       {"-C"},
       {"--help", "--check"},
       {"-x"},
+      {"--show"},
+      {"--show", "-1"},
+      {"--show", "1", "--show", "2"},
+      {"--blank", "1", "--set", "1", "X"},
+      {"--set", "1"},
+      {"--show", "99999999999999999999"},
+      {"--export", "--restore"},
+      {"--import", "-", "--restore", "--skip-bad"},
+      {"--import", "-", "--delimiter", ";"},
+      {"--import", "-", "--format", "csv", "--delimiter", "|"},
+      {"--export", "-q"},
+      {"--check", "--format", "csv"},
   };
   for (const auto& arguments : refused) {
     std::string joined;
@@ -68,7 +90,8 @@ TEST(CommandLine, HelpListsEveryOption) {
   EXPECT_EQ(help.status, 0);
   for (const char* option :
        {"-C DIR", "--search", "--count", "--export", "--all", "--import", "--name", "--skip-bad",
-        "--format", "--check", "--help", "--version"}) {
+        "--format", "--check", "--help", "--version", "--show", "--blank", "--append", "--set",
+        "--restore", "--delimiter", "--quiet"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,67 @@ TEST(ImportFormats, CsvWithoutHeaderTakesTheLastOfTwoFields) {
   const ImportInput input = readImportInput("UNO\n2,DUE\n", NoteFormat::Csv);
   EXPECT_EQ(notesOf(input), (std::vector<NoteAt>{{1, 1, "UNO"}, {2, 3, "DUE"}}));
 }
+
+// The numbers beside the notes, as a restore needs them.
+std::vector<std::optional<std::int64_t>> numbersOf(const ImportInput& input) {
+  std::vector<std::optional<std::int64_t>> numbers;
+  for (const InputNote& note : input.notes) numbers.push_back(note.number);
+  return numbers;
+}
+
+TEST(ImportFormats, EachFormatKeepsTheNumbersItGives) {
+  const std::vector<std::optional<std::int64_t>> expected = {7, std::nullopt, 12};
+  EXPECT_EQ(numbersOf(readImportInput("0007\tA\nB\n12\tC\n", NoteFormat::Text)), expected);
+  EXPECT_EQ(numbersOf(readImportInput("nota,numero\nA,7\nB,X\nC,0012\n", NoteFormat::Csv)),
+            expected);
+  EXPECT_EQ(numbersOf(readImportInput("7,A\nB\n12,C\n", NoteFormat::Csv)), expected);
+  EXPECT_EQ(numbersOf(readImportInput(
+                "[{\"numero\": 7, \"nota\": \"A\"}, {\"numero\": 1.5, \"nota\": \"B\"},"
+                " {\"nota\": \"C\", \"numero\": 12}]",
+                NoteFormat::Json)),
+            expected);
+}
+
+struct DelimiterCase {
+  std::string name;
+  std::string input;
+  std::optional<char> delimiter;
+  std::vector<std::string> notes;
+  std::size_t warningLine;  // 0: no warning
+};
+void PrintTo(const DelimiterCase& c, std::ostream* os) { *os << c.name; }
+
+class CsvDelimiter : public ::testing::TestWithParam<DelimiterCase> {};
+
+TEST_P(CsvDelimiter, ComesFromTheHeaderOrTheOption) {
+  const DelimiterCase& c = GetParam();
+  const ImportInput input = readImportInput(c.input, NoteFormat::Csv, c.delimiter);
+  std::vector<std::string> notes;
+  for (const InputNote& note : input.notes) notes.push_back(note.text);
+  EXPECT_EQ(notes, c.notes);
+  EXPECT_TRUE(input.problems.empty());
+  EXPECT_EQ(input.warning ? input.warning->line : 0u, c.warningLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsvDelimiter,
+    ::testing::Values(
+        DelimiterCase{"SemicolonHeader",
+                      "numero;nota\r\n1;UNO, DUE\r\n2;\"TRE; QUATTRO\"\r\n",
+                      std::nullopt,
+                      {"UNO, DUE", "TRE; QUATTRO"},
+                      0},
+        DelimiterCase{
+            "CommaHeaderKeepsSemicolonsInNotes", "numero,nota\n1,A;B\n", std::nullopt, {"A;B"}, 0},
+        DelimiterCase{"NoHeaderWarnsAtTheFirstSemicolonLine",
+                      "UNO\n2;DUE\n3;TRE\n",
+                      std::nullopt,
+                      {"UNO", "2;DUE", "3;TRE"},
+                      2},
+        DelimiterCase{"NoWarningWhenACommaIsThere", "2;DUE,TRE\n", std::nullopt, {"TRE"}, 0},
+        DelimiterCase{"OptionWithoutHeader", "1;UNO\nDUE\n", ';', {"UNO", "DUE"}, 0},
+        DelimiterCase{"OptionOverTheHeader", "numero;nota\n1;A\n", ',', {"numero;nota", "1;A"}, 0}),
+    [](const ::testing::TestParamInfo<DelimiterCase>& param) { return param.param.name; });
 
 struct BrokenCase {
   std::string name;

@@ -432,5 +432,24 @@ TEST(ImportCommand, ReadersBesideAnImportSeeAllOrNothing) {
   EXPECT_GT(reads, 0);
 }
 
+TEST(ImportCommand, ReadsASpreadsheetsSemicolonCsv) {
+  ScratchDirectory scratch;
+  writeArchive(scratch, {"UNO"});
+  const std::string dir = scratch.path().string();
+  CommandRun run = runMorfeta({dir, "--import", "-", "--format", "csv"},
+                              "numero;nota\r\n1;due, tre\r\n2;\"QUATTRO; CINQUE\"\r\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  run = runMorfeta({dir, "--import", "-", "--format", "csv"}, "SEI;SETTE\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "morfeta: avviso: riga 1: un punto e virgola e nessuna virgola: se il file separa i "
+            "campi con il punto e virgola, --delimiter ';'\n");
+  run = runMorfeta({dir, "--import", "-", "--format", "csv", "--delimiter", ";"}, "8;OTTO\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(scratch.readFile("PROVA.MRF"),
+            storedRecords({"UNO", "DUE, TRE", "QUATTRO; CINQUE", "SEI;SETTE", "OTTO"}));
+}
+
 }  // namespace
 }  // namespace morfeta::testing

@@ -188,5 +188,64 @@ INSTANTIATE_TEST_SUITE_P(
         TroubleCase{"UnknownOption", {"--frobnicate"}, "Prova 'morfeta --help'."}),
     [](const ::testing::TestParamInfo<TroubleCase>& param) { return param.param.name; });
 
+TEST(SearchCommand, WritesTheFoundNotesInEachFormatOfTheExport) {
+  ScratchDirectory scratch;
+  writeArchive(scratch, {"ROSSI, \"IL LIBRO\"", "ALTRO", "ROSSI ANCORA"});
+  const std::string dir = scratch.path().string();
+  EXPECT_EQ(runMorfeta({dir, "--search", "ROSSI", "--format", "text"}).out,
+            "0001\tROSSI, \"IL LIBRO\"\n0003\tROSSI ANCORA\n");
+  EXPECT_EQ(runMorfeta({dir, "--search", "ROSSI", "--format=csv"}).out,
+            "numero,nota\r\n1,\"ROSSI, \"\"IL LIBRO\"\"\"\r\n3,ROSSI ANCORA\r\n");
+  EXPECT_EQ(runMorfeta({dir, "--search", "ROSSI", "--search", "#ANCORA", "--format", "json"}).out,
+            "[\n  {\"numero\": 3, \"nota\": \"ROSSI ANCORA\"}\n]\n");
+  const CommandRun none = runMorfeta({dir, "--search", "ZZZ", "--format", "json"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "[]\n") << "an empty result is still a document";
+}
+
+TEST(SearchCommand, QuietLeavesOutTheCountLine) {
+  for (const std::string quiet : {"-q", "--quiet"}) {
+    const CommandRun run =
+        runMorfeta({trialArchiveDirectory().string(), "--search", "CRITTOGRAFIA", quiet});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(lineCount(run.out), 3u);
+    EXPECT_EQ(run.err, "") << quiet;
+  }
+}
+
+struct WarningCase {
+  std::string name;
+  std::string expression;
+  std::string warning;  // empty: none
+};
+void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.name; }
+
+class OperatorWarning : public ::testing::TestWithParam<WarningCase> {};
+
+// The expression is read as the full screen reads it; the shell is told how.
+TEST_P(OperatorWarning, TellsHowAnExpressionOfSeveralOperatorsIsRead) {
+  const WarningCase& c = GetParam();
+  const CommandRun run =
+      runMorfeta({trialArchiveDirectory().string(), "--search", c.expression, "--quiet"});
+  EXPECT_EQ(run.err, c.warning.empty() ? "" : "morfeta: avviso: --search " + c.warning + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OperatorWarning,
+    ::testing::Values(
+        WarningCase{"AndNot", "CALVINO-AND-NOT-EINAUDI",
+                    "CALVINO-AND-NOT-EINAUDI: più di un operatore, si legge NOT- con il termine "
+                    "\"EINAUDI\"; con -AND- accanto trova ogni nota"},
+        WarningCase{"AndOr", "a-and-b-or-c",
+                    "a-and-b-or-c: più di un operatore, si legge -OR- tra \"A-AND-B\" e \"C\""},
+        WarningCase{"SameTwice", "A-OR-B-OR-C",
+                    "A-OR-B-OR-C: più di un operatore, si legge -OR- tra \"A\" e \"B-OR-C\""},
+        WarningCase{"WithinPrevious", "#OLIVETTI-OR-ALM-IBM",
+                    "#OLIVETTI-OR-ALM-IBM: più di un operatore, si legge ALM- con il termine "
+                    "\"IBM\"; con -OR- accanto trova ogni nota"},
+        WarningCase{"OneOperator", "OLIVETTI-AND-80386", ""},
+        WarningCase{"KeywordInsideAWord", "PALM-PILOT", ""}),
+    [](const ::testing::TestParamInfo<WarningCase>& param) { return param.param.name; });
+
 }  // namespace
 }  // namespace morfeta::testing
