@@ -1,5 +1,13 @@
 #include "cli/ExportFormats.h"
 
+#include <array>
+#include <charconv>
+#include <iterator>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "archive/NoteRecords.h"
 #include "base/Cp437.h"
 #include "base/NumberText.h"
@@ -38,35 +46,113 @@ void noteLineInUtf8(std::string& utf8, std::string_view examined) {
   appendCp437Glyphs(utf8, pieces.second);
 }
 
-std::string csvField(std::string_view utf8) {
-  const std::string guarded = withFormulaGuard(utf8);
-  if (guarded.find_first_of(",\"\r\n") == std::string::npos) return guarded;
-  std::string field = "\"";
-  for (char c : guarded) {
-    if (c == '"') field += '"';
-    field += c;
+namespace {
+
+// The bytes a format must escape: a few of its own, and with `controls`
+// every code below 32.
+struct Escapes {
+  std::array<bool, 256> table{};
+  std::array<char, 4> own{};  // repeated to fill when fewer
+  bool controls = false;
+};
+
+constexpr Escapes escapesOf(std::string_view own, bool controls) {
+  Escapes escapes;
+  escapes.controls = controls;
+  for (std::size_t code = 0; code < 32; ++code) escapes.table[code] = controls;
+  for (const char c : own) escapes.table[static_cast<unsigned char>(c)] = true;
+  for (std::size_t k = 0; k < escapes.own.size(); ++k) escapes.own[k] = own[k % own.size()];
+  return escapes;
+}
+
+constexpr Escapes kCsvQuoted = escapesOf(",\"\r\n", false);
+constexpr Escapes kJsonEscaped = escapesOf("\"\\", true);
+
+// Where the next byte that `escapes` names stands in `text` from `at`:
+// sixteen bytes at a time, then one by one.
+std::size_t nextEscaped(const Escapes& escapes, std::string_view text, std::size_t at) {
+#ifdef __SSE2__
+  const __m128i a = _mm_set1_epi8(escapes.own[0]);
+  const __m128i b = _mm_set1_epi8(escapes.own[1]);
+  const __m128i c = _mm_set1_epi8(escapes.own[2]);
+  const __m128i d = _mm_set1_epi8(escapes.own[3]);
+  const __m128i belowZero = _mm_set1_epi8(-1);
+  const __m128i space = _mm_set1_epi8(32);
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    __m128i named = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, a), _mm_cmpeq_epi8(chunk, b)),
+                                 _mm_or_si128(_mm_cmpeq_epi8(chunk, c), _mm_cmpeq_epi8(chunk, d)));
+    if (escapes.controls) {
+      // Taken as signed, a code below 32 is one from 0 to 31.
+      named = _mm_or_si128(
+          named, _mm_and_si128(_mm_cmpgt_epi8(chunk, belowZero), _mm_cmplt_epi8(chunk, space)));
+    }
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(named));
+    if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(mask));
   }
-  field += '"';
+#endif
+  while (at < text.size() && !escapes.table[static_cast<unsigned char>(text[at])]) ++at;
+  return at;
+}
+
+void appendCsvField(std::string& out, std::string_view utf8) {
+  const bool guarded = startsGuarded(utf8);
+  if (nextEscaped(kCsvQuoted, utf8, 0) == utf8.size()) {
+    if (guarded) out += '\'';
+    out += utf8;
+    return;
+  }
+  out += guarded ? "\"'" : "\"";
+  // Runs up to each double quote, which is doubled.
+  for (std::size_t at = 0; at < utf8.size();) {
+    const std::size_t quote = utf8.find('"', at);
+    const std::size_t end = quote == std::string_view::npos ? utf8.size() : quote + 1;
+    out.append(utf8.data() + at, end - at);
+    if (quote != std::string_view::npos) out += '"';
+    at = end;
+  }
+  out += '"';
+}
+
+void appendJsonString(std::string& out, std::string_view utf8) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (std::size_t at = 0; at < utf8.size();) {
+    const std::size_t end = nextEscaped(kJsonEscaped, utf8, at);
+    out.append(utf8.data() + at, end - at);
+    if (end == utf8.size()) break;
+    const char c = utf8[end];
+    const auto code = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else {
+      out += "\\u00";
+      out += kHex[code >> 4];
+      out += kHex[code & 0xF];
+    }
+    at = end + 1;
+  }
+  out += '"';
+}
+
+void appendDecimal(std::string& out, std::int64_t number) {
+  char digits[24];
+  const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), number);
+  out.append(digits, static_cast<std::size_t>(end - digits));
+}
+
+}  // namespace
+
+std::string csvField(std::string_view utf8) {
+  std::string field;
+  appendCsvField(field, utf8);
   return field;
 }
 
 std::string jsonString(std::string_view utf8) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string text = "\"";
-  for (char c : utf8) {
-    const auto code = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      text += '\\';
-      text += c;
-    } else if (code < 0x20) {
-      text += "\\u00";
-      text += kHex[code >> 4];
-      text += kHex[code & 0xF];
-    } else {
-      text += c;
-    }
-  }
-  text += '"';
+  std::string text;
+  appendJsonString(text, utf8);
   return text;
 }
 
@@ -76,8 +162,10 @@ void ExportWriter::begin(std::string& out) const {
 }
 
 void appendJsonNote(std::string& out, std::int64_t number, std::string_view utf8) {
-  out += "{\"numero\": " + std::to_string(number) + ", \"nota\": ";
-  out += jsonString(utf8);
+  out += "{\"numero\": ";
+  appendDecimal(out, number);
+  out += ", \"nota\": ";
+  appendJsonString(out, utf8);
   out += '}';
 }
 
@@ -88,9 +176,9 @@ void appendExportNote(std::string& out, NoteFormat format, std::int64_t number,
       appendTextLine(out, number, utf8);
       break;
     case NoteFormat::Csv:
-      out += std::to_string(number);
+      appendDecimal(out, number);
       out += ',';
-      out += csvField(utf8);
+      appendCsvField(out, utf8);
       out += "\r\n";
       break;
     case NoteFormat::Json:

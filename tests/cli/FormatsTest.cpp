@@ -29,6 +29,13 @@ TEST(ExportFormats, EscapeWhatEachFormatNeeds) {
   EXPECT_EQ(csvField("A=1"), "A=1");
   EXPECT_EQ(jsonString("IL \"NOME\", C:\\DOS è"), "\"IL \\\"NOME\\\", C:\\\\DOS è\"");
   EXPECT_EQ(jsonString("A\tB\x01"), "\"A\\u0009B\\u0001\"");
+  // Past sixteen bytes, where the escapes are looked for sixteen at a time.
+  const std::string run(17, 'N');
+  EXPECT_EQ(csvField(run + run), run + run);
+  EXPECT_EQ(csvField(run + "\"" + run + ","), "\"" + run + "\"\"" + run + ",\"");
+  EXPECT_EQ(csvField("=" + run + "\n"), "\"'=" + run + "\n\"");
+  EXPECT_EQ(jsonString(run + "\\" + run + "\x1f" + run),
+            "\"" + run + "\\\\" + run + "\\u001f" + run + "\"");
 }
 
 TEST(ExportFormats, WholeOutputs) {
