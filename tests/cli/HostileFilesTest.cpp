@@ -37,6 +37,9 @@ const std::vector<std::vector<std::string>> kCommands = {
     {"--import", "-"},
     {"--import", "-", "--name", "ALTRO"},
     {"--check"},
+    {"--show", "1"},
+    {"--show", "2"},
+    {"--blank", "9"},
 };
 
 struct HostileArchive {
