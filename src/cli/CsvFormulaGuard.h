@@ -1,5 +1,4 @@
 #pragma once
-#include <string>
 #include <string_view>
 
 namespace morfeta {
@@ -11,10 +10,6 @@ namespace morfeta {
 // note runs as a formula.
 inline bool startsGuarded(std::string_view text) {
   return !text.empty() && std::string_view("=+-@'").find(text.front()) != std::string_view::npos;
-}
-
-inline std::string withFormulaGuard(std::string_view note) {
-  return startsGuarded(note) ? "'" + std::string(note) : std::string(note);
 }
 
 // Whether `field` holds a guard the export put there.
