@@ -3,6 +3,7 @@
 // inputs a restore refuses without creating anything.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,34 @@ TEST_P(Restore, GivesBackAHostileArchive) {
   writeArchive(scratch, records);
   expectRestoredByteForByte(scratch.path().string(), storedRecords(records), "PROVA",
                             static_cast<std::int64_t>(records.size()));
+}
+
+// Archives of random records, with the shapes that make a restore hard
+// drawn often: marks in column 72 (chains of them), blank records, blanks
+// before a mark, any byte at all.
+TEST_P(Restore, GivesBackRandomArchives) {
+  std::mt19937 random(20261225);
+  const auto chance = [&](int percent) {
+    return std::uniform_int_distribution<int>(0, 99)(random) < percent;
+  };
+  for (int archive = 0; archive < 8; ++archive) {
+    std::vector<std::string> records(40);
+    for (std::string& record : records) {
+      if (chance(20)) continue;
+      const int length = std::uniform_int_distribution<int>(0, 72)(random);
+      for (int k = 0; k < length; ++k) {
+        record += chance(70)
+                      ? static_cast<char>('A' + k % 26)
+                      : static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
+      }
+      if (chance(35)) record = marked(record.substr(0, chance(50) ? 71 : 10));
+    }
+    ScratchDirectory scratch;
+    writeArchive(scratch, records);
+    SCOPED_TRACE("archive " + std::to_string(archive));
+    expectRestoredByteForByte(scratch.path().string(), storedRecords(records), "PROVA",
+                              static_cast<std::int64_t>(records.size()));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Restore, ::testing::Values("text", "csv", "json"),
