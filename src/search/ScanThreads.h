@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -38,11 +39,18 @@ class BlockTaker {
 template <typename Work>
 void shareOutBlocks(std::int64_t noteCount, std::int64_t blockCount, Work&& work) {
   BlockTaker taker(blockCount);
+  const std::size_t threads = scanThreadsFor(noteCount);
   std::vector<std::thread> helpers;
-  for (std::size_t t = 1; t < scanThreadsFor(noteCount); ++t) {
+  // Reserved first, so that no thread is left unjoined by the vector's
+  // growth failing; a thread that cannot get its memory is one the system
+  // will not start.
+  helpers.reserve(threads);
+  for (std::size_t t = 1; t < threads; ++t) {
     try {
       helpers.emplace_back([&] { work(taker); });
     } catch (const std::system_error&) {
+      break;
+    } catch (const std::bad_alloc&) {
       break;
     }
   }

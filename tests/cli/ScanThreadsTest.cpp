@@ -23,18 +23,23 @@ std::vector<std::string> threadsThatStart(int count) {
           "MORFETA_THREADS_THAT_START=" + std::to_string(count), sanitizerOptions};
 }
 
-TEST(ScanThreads, ASearchRunsWhateverNumberOfThreadsTheSystemGives) {
+TEST(ScanThreads, EveryScanRunsWhateverNumberOfThreadsTheSystemGives) {
   ScratchDirectory scratch;
   writeArchive(scratch, numberedNotes(kNotes));
-  const std::vector<std::string> arguments{scratch.path().string(), "--search", "NOTA-AND-6553"};
-  const CommandRun unbounded = runMorfeta(arguments);
-  ASSERT_EQ(unbounded.status, 0) << unbounded.err;
-  ASSERT_EQ(unbounded.err, "Records trovati n. 17\n");
-  for (const int started : {0, 1, 3}) {
-    const CommandRun bounded = runMorfeta(arguments, "", threadsThatStart(started));
-    EXPECT_EQ(bounded.status, 0) << started << " threads: " << bounded.err;
-    EXPECT_EQ(bounded.out, unbounded.out) << started << " threads";
-    EXPECT_EQ(bounded.err, unbounded.err) << started << " threads";
+  const std::string dir = scratch.path().string();
+  const std::vector<std::vector<std::string>> scans = {
+      {dir, "--search", "NOTA-AND-6553"}, {dir, "--search", "NOTA 7", "--count"}, {dir, "--check"}};
+  for (const std::vector<std::string>& arguments : scans) {
+    const CommandRun unbounded = runMorfeta(arguments);
+    ASSERT_EQ(unbounded.status, 0) << unbounded.err;
+    ASSERT_FALSE(unbounded.out.empty());
+    for (const int started : {0, 1, 3}) {
+      const CommandRun bounded = runMorfeta(arguments, "", threadsThatStart(started));
+      EXPECT_EQ(bounded.status, 0)
+          << arguments[1] << ", " << started << " threads: " << bounded.err;
+      EXPECT_EQ(bounded.out, unbounded.out) << arguments[1] << ", " << started << " threads";
+      EXPECT_EQ(bounded.err, unbounded.err) << arguments[1] << ", " << started << " threads";
+    }
   }
 }
 
