@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -370,7 +371,13 @@ long long procValue(pid_t pid, const char* file, const std::string& key) {
   return -1;
 }
 
+// A sanitizer's shadow memory and quarantine are no part of the program's:
+// under one the bound is not measured.
+#ifdef MORFETA_SANITIZED
+constexpr long long kMemoryBoundKib = std::numeric_limits<long long>::max();
+#else
 constexpr long long kMemoryBoundKib = 128 * 1024;
+#endif
 
 // Memory stays within a bound whatever the input: a million lines, and an
 // input without an end.
