@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "screens/InsertNotes.h"
 #include "support/ScreenAfter.h"
+#include "support/ScreenPicture.h"
+#include "support/ScreenText.h"
 #include "support/SessionFixture.h"
 
 namespace morfeta {
 namespace {
 
+using testing::columns;
+using testing::expectPicture;
 using testing::screenAfter;
 using testing::storedRecord;
 
@@ -18,11 +23,13 @@ std::string descriptorBytes(std::int64_t count) {
   return "PROVA\r\n " + std::to_string(count) + " \r\n\r\nConfiguraPIC\r\n";
 }
 
-// A screen row as text, the given columns (from 1) of it.
-std::string columns(const TextScreen& screen, int row, int first, int last) {
-  return screen.rowText(row).substr(static_cast<std::size_t>(first - 1),
-                                    static_cast<std::size_t>(last - first + 1));
-}
+// n plain text (7 on 0), b bright text (15 on 0), e the editor's field
+// (1 on 2).
+const std::map<char, int> kLegend = {{'n', 0x07}, {'b', 0x0F}, {'e', 0x21}};
+// A note's field after its number: from column 6 to 79, 72 wide.
+const std::string kFieldRow = "nnnnn" + std::string(74, 'e') + "n";
+const std::string kTypedRow = "nnnnn" + std::string(74, 'b') + "n";
+const std::string kEmptyField = "►▬" + std::string(71, ' ') + "◄";
 
 std::string blankRow() { return std::string(80, ' '); }
 
@@ -48,32 +55,27 @@ TEST_F(InsertNotesTest, ShowsTheLastNoteAndAppendsAConfirmedNote) {
 
   InsertNotes(session);
 
-  const TextScreen& first = keys.waits().front();
-  EXPECT_EQ(columns(first, 3, 33, 43), "INSERIMENTO");
-  EXPECT_EQ(first.rowText(4), blankRow());
-  EXPECT_EQ(first.rowText(5), blankRow());
-  EXPECT_EQ(first.rowText(6), "0012  " + std::string("NOTA 12") + std::string(65, ' ') + "  ");
-  EXPECT_EQ(first.rowText(7), blankRow());
-  EXPECT_EQ(first.rowText(8), blankRow());
-  EXPECT_EQ(columns(first, 12, 1, 5), "0013 ");
-  EXPECT_EQ(first.cellCharacter(12, 6), 16);
-  EXPECT_EQ(first.cellCharacter(12, 79), 17);
-  EXPECT_EQ(first.cellAttribute(12, 40), 1 + 16 * 2);
-  EXPECT_EQ(first.cellAttribute(12, 5), 7);
+  std::vector<std::string> rows = {"", "", "                                INSERIMENTO",
+                                   "", "", "0012  NOTA 12",
+                                   "", "", "",
+                                   "", "", "0013 " + kEmptyField};
+  std::vector<std::string> colours(11, "n");
+  colours.push_back(kFieldRow);
+  colours.push_back("n");
+  expectPicture(keys.waits().front(), rows, colours, kLegend);
 
   // At "Confermi ? " the note still stands as typed, under the last note.
+  rows.back() = "0013  libro di prova";
+  rows.insert(rows.end(), {"", "                            Confermi ? "});
+  colours[11] = kTypedRow;
   const TextScreen& confirming = screenAfter(keys, "libro di prova\r");
-  EXPECT_EQ(columns(confirming, 12, 6, 21), " libro di prova ");
-  EXPECT_EQ(confirming.rowText(13), blankRow());
-  EXPECT_EQ(columns(confirming, 14, 1, 39), std::string(28, ' ') + "Confermi ? ");
+  expectPicture(confirming, rows, colours, kLegend);
   EXPECT_EQ(confirming.column(), 40);
 
-  const TextScreen& next = screenAfter(keys, "libro di prova\rs");
-  EXPECT_EQ(columns(next, 14, 40, 42), "Si ");
-  EXPECT_EQ(next.cellAttribute(14, 40), 15);
-  EXPECT_EQ(next.cellAttribute(14, 41), 15);
-  for (int row = 15; row <= 17; ++row) EXPECT_EQ(next.rowText(row), blankRow()) << row;
-  EXPECT_EQ(columns(next, 18, 1, 5), "0014 ");
+  rows.back() += "Si";
+  rows.insert(rows.end(), {"", "", "", "0014 " + kEmptyField});
+  colours.insert(colours.end(), {std::string(39, 'n') + "bbn", "n", "n", "n", kFieldRow, "n"});
+  expectPicture(screenAfter(keys, "libro di prova\rs"), rows, colours, kLegend);
 
   EXPECT_EQ(recordBytes(), testing::storedRecords(notes) + storedRecord("LIBRO DI PROVA"));
   EXPECT_EQ(descriptorFile(), descriptorBytes(13));
