@@ -1,16 +1,90 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "menu/ExitConfirmation.h"
 #include "menu/MainMenu.h"
 #include "support/ScreenAfter.h"
+#include "support/ScreenPicture.h"
 #include "support/SessionFixture.h"
 
 namespace morfeta {
 namespace {
 
+using testing::expectPicture;
 using testing::screenAfter;
 
 using testing::SessionFixture;
+
+// The box over the main screen, "Resta" highlighted, as the menu's last
+// entry leaves it.
+const std::vector<std::string> kBoxOverTheMenu = {
+    "",
+    "",
+    "                                  PROVA",
+    "",
+    "                                           by Ortavi",
+    "",
+    "",
+    "",
+    "                           ╔═════════════════════════╗",
+    "                           ║       Inserimento       ║",
+    "                           ║         Ricerca         ║",
+    "                           ║         Visione         ║",
+    "                           ║      Aggiornamento      ║",
+    "                           ║        Tabulati         ║",
+    "                           ║          Nuovo          ║",
+    "                           ║          Help           ║",
+    "                           ║     Fine Programma  ╔════════════════════╗",
+    "                           ╚═════════════════════║       Resta        ║",
+    "                             ▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄║      Confermo      ║",
+    "                                                 ╚════════════════════╝",
+    "                                                   ▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄",
+    "               Esce dal programma e torna al sistema operativo",
+    "",
+    "                Ritorna al Menu SENZA abbandonare il programma",
+};
+
+// g grey screen (15 on 7), f the menu's frame (15 on 4), e its entries
+// (7 on 4), h a highlight and a help line (0 on 7), s shadow (7 on 0), F the
+// box's frame (15 on 5), E its entries (7 on 5).
+const std::map<char, int> kLegend = {{'g', 0x7F}, {'f', 0x4F}, {'e', 0x47}, {'h', 0x70},
+                                     {'s', 0x07}, {'F', 0x5F}, {'E', 0x57}};
+
+const std::string kMenuEntry = "gggggggggggggggggggggggggggfeeeeeeeeeeeeeeeeeeeeeeeeefsg";
+const std::string kMenuHighlight = "gggggggggggggggggggggggggggfhhhhhhhhhhhhhhhhhhhhhhhhhfsg";
+const std::string kBoxEntry = "FEEEEEEEEEEEEEEEEEEEEFsg";
+const std::string kBoxHighlight = "FhhhhhhhhhhhhhhhhhhhhFsg";
+
+const std::vector<std::string> kBoxOverTheMenuColours = {
+    "g",
+    "g",
+    "g",
+    "g",
+    "g",
+    "g",
+    "g",
+    "g",
+    "gggggggggggggggggggggggggggfffffffffffffffffffffffffffg",
+    kMenuEntry,
+    kMenuEntry,
+    kMenuEntry,
+    kMenuEntry,
+    kMenuEntry,
+    kMenuEntry,
+    kMenuEntry,
+    "gggggggggggggggggggggggggggfhhhhhhhhhhhhhhhhhhhhhFFFFFFFFFFFFFFFFFFFFFFg",
+    "gggggggggggggggggggggggggggffffffffffffffffffffffF" + kBoxHighlight.substr(1),
+    "gggggggggggggggggggggggggggggssssssssssssssssssss" + kBoxEntry,
+    "gggggggggggggggggggggggggggggggggggggggggggggggggFFFFFFFFFFFFFFFFFFFFFFsg",
+    "gggggggggggggggggggggggggggggggggggggggggggggggggggsssssssssssssssssssssg",
+    "h",
+    "g",
+    "h",
+    "g",
+};
 
 class ExitConfirmationTest : public SessionFixture {
  protected:
@@ -27,33 +101,20 @@ TEST_F(ExitConfirmationTest, SmallBoxOverTheMainScreen) {
   EXPECT_EQ(MainMenu(session), MenuExit::Confirmed);
   EXPECT_TRUE(keys.exhausted());
 
-  const TextScreen& box = screenAfter(keys, "F\r");
-  EXPECT_EQ(box.rowText(17).substr(49, 22), "\xC9" + std::string(20, '\xCD') + "\xBB");
-  EXPECT_EQ(box.rowText(18).substr(49, 23), "\xBA       Resta        \xBA ");
-  EXPECT_EQ(box.rowText(19).substr(49, 23), "\xBA      Confermo      \xBA ");
-  EXPECT_EQ(box.rowText(20).substr(49, 23), "\xC8" + std::string(20, '\xCD') + "\xBC ");
-  EXPECT_EQ(box.rowText(21).substr(51, 21), std::string(21, '\xDC'));
-  EXPECT_EQ(box.cellAttribute(17, 50), 0x5F);  // frame 15 on 5
-  EXPECT_EQ(box.cellAttribute(18, 51), 0x70);  // highlighted "Resta"
-  EXPECT_EQ(box.cellAttribute(19, 70), 0x57);  // "Confermo", 7 on 5
-  EXPECT_EQ(box.cellAttribute(18, 72), 0x07);  // shadow
-  EXPECT_EQ(box.cellAttribute(21, 72), 0x07);
-  EXPECT_EQ(box.rowText(24), std::string(16, ' ') +
-                                 "Ritorna al Menu SENZA abbandonare il programma" +
-                                 std::string(18, ' '));
   // The main menu stays visible around the box, with its last help line.
-  EXPECT_EQ(box.rowText(17).substr(27, 22), "\xBA     Fine Programma  ");
-  EXPECT_EQ(box.cellAttribute(17, 40), 0x70);
-  EXPECT_EQ(box.rowText(22).substr(15, 47), "Esce dal programma e torna al sistema operativo");
-  EXPECT_EQ(box.rowText(3).substr(34, 5), "PROVA");
+  expectPicture(screenAfter(keys, "F\r"), kBoxOverTheMenu, kBoxOverTheMenuColours, kLegend);
 
   // "C" moves the highlight to "Confermo"; its help line replaces the other.
-  const TextScreen& confirm = keys.waits().back();
-  EXPECT_EQ(confirm.cellAttribute(19, 57), 0x70);
-  EXPECT_EQ(confirm.cellAttribute(18, 58), 0x57);
-  EXPECT_EQ(confirm.rowText(24), std::string(12, ' ') +
-                                     "E' confermata l'intenzione di abbandonare il programma" +
-                                     std::string(14, ' '));
+  // The box opened last from a fresh menu, its first entry highlighted.
+  std::vector<std::string> rows = kBoxOverTheMenu;
+  rows[21] = "                     Immette i nuovi records nell'archivio";
+  rows[23] = "            E' confermata l'intenzione di abbandonare il programma";
+  std::vector<std::string> colours = kBoxOverTheMenuColours;
+  colours[9] = kMenuHighlight;
+  colours[16] = "gggggggggggggggggggggggggggfeeeeeeeeeeeeeeeeeeeeeFFFFFFFFFFFFFFFFFFFFFFg";
+  colours[17] = "gggggggggggggggggggggggggggffffffffffffffffffffffF" + kBoxEntry.substr(1);
+  colours[18] = "gggggggggggggggggggggggggggggssssssssssssssssssss" + kBoxHighlight;
+  expectPicture(keys.waits().back(), rows, colours, kLegend);
 }
 
 TEST_F(ExitConfirmationTest, RestaAndEscReturnToAFreshMenu) {
