@@ -20,6 +20,7 @@
 #include "cli/CommandRun.h"
 #include "cli/JsonValue.h"
 #include "support/FileSystemFaults.h"
+#include "support/SanitizedBuild.h"
 
 namespace morfeta::testing {
 namespace {
@@ -379,6 +380,15 @@ constexpr long long kMemoryBoundKib = std::numeric_limits<long long>::max();
 constexpr long long kMemoryBoundKib = 128 * 1024;
 #endif
 
+// A sanitizer's runtime keeps freed memory aside and shadows all of it: the
+// peak there is its own, and only the plain builds hold the program to the
+// bound.
+void expectWithinTheBound(long long peakKib, const char* input) {
+  if (!kSanitized) {
+    EXPECT_LT(peakKib, kMemoryBoundKib) << "KiB at the peak, " << input;
+  }
+}
+
 // Memory stays within a bound whatever the input: a million lines, and an
 // input without an end.
 TEST(ImportCommand, MemoryStaysBoundedWhateverTheInput) {
@@ -395,7 +405,7 @@ TEST(ImportCommand, MemoryStaysBoundedWhateverTheInput) {
   rusage usage{};
   ASSERT_EQ(::wait4(whole, &status, 0, &usage), whole);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_LT(usage.ru_maxrss, kMemoryBoundKib) << "KiB at the peak, a million lines";
+  expectWithinTheBound(usage.ru_maxrss, "a million lines");
   EXPECT_EQ(scratch.readFile("DESCRIVE.MRF"), descriptorText(1000001));
 
   // /dev/zero: one line of NUL bytes that never ends. Watched until it has
@@ -410,7 +420,7 @@ TEST(ImportCommand, MemoryStaysBoundedWhateverTheInput) {
   ::kill(endless, SIGKILL);
   ::waitpid(endless, &status, 0);
   EXPECT_GE(peak, 0);
-  EXPECT_LT(peak, kMemoryBoundKib) << "KiB at the peak, /dev/zero";
+  expectWithinTheBound(peak, "/dev/zero");
   EXPECT_EQ(scratch.readFile("DESCRIVE.MRF"), descriptorText(1000001));
 }
 

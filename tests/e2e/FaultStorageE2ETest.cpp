@@ -22,6 +22,7 @@
 #include "base/NumberText.h"
 #include "support/ArchiveFiles.h"
 #include "support/ReportedFailure.h"
+#include "support/SanitizedBuild.h"
 #include "support/StoredNotes.h"
 #include "support/Tmux.h"
 
@@ -31,15 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kRecordLength = 74;
-
-// Built with the address and undefined-behaviour checkers (the program too).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
 
 std::string blanks(std::size_t count) { return std::string(count, ' '); }
 
