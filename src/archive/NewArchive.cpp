@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "archive/ArchiveChange.h"
 #include "archive/ArchivePaths.h"
 #include "archive/DescriptorFile.h"
 #include "archive/RecordFile.h"
@@ -42,6 +43,7 @@ void createArchive(const std::filesystem::path& directory, const ArchiveDescript
       throwSystemFailure(error, FileOperation::OpenRecordFile, "record file create", parent);
     }
   }
+  journalCreation(directory, descriptor);
   writeDescriptor(directory, descriptor);
   guard.keep();
 }

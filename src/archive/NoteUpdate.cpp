@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "archive/ArchiveChange.h"
 #include "archive/NoteRecords.h"
 #include "base/Blanks.h"
 #include "base/Capitals.h"
@@ -147,7 +148,11 @@ PlannedUpdate replacedNote(const OpenArchive& archive, std::int64_t number, std:
 }
 
 void applyUpdate(OpenArchive& archive, const NoteUpdate& update) {
-  archive.records.writeRun(update.first, update.after);
+  ArchiveChange change(archive, ChangeKind::Update);
+  for (std::size_t at = 0; at < update.after.size(); ++at) {
+    change.overwrite(update.first + static_cast<std::int64_t>(at), update.after[at]);
+  }
+  change.commit();
 }
 
 }  // namespace morfeta

@@ -77,7 +77,8 @@ PlannedUpdate extendedNote(const OpenArchive& archive, std::int64_t number, std:
 // change; an empty text only blanks.
 PlannedUpdate replacedNote(const OpenArchive& archive, std::int64_t number, std::string_view utf8);
 
-// Writes the change's records in one write, on the disk before it returns.
+// Writes the change's records as one change of the journal (see
+// ArchiveChange.h), on the disk before it returns.
 void applyUpdate(OpenArchive& archive, const NoteUpdate& update);
 
 }  // namespace morfeta

@@ -1,5 +1,6 @@
 #include "archive/OpenArchive.h"
 
+#include "archive/ArchiveChange.h"
 #include "archive/ArchiveChecks.h"
 #include "archive/ArchivePaths.h"
 #include "archive/DescriptorFile.h"
@@ -16,7 +17,8 @@ void removeStaleDescriptorTemporaries(const std::filesystem::path& directory) {
   std::error_code error;
   for (std::filesystem::directory_iterator entry(directory, error), end; !error && entry != end;
        entry.increment(error)) {
-    if (isDescriptorTemporary(entry->path().filename().string())) {
+    const std::string name = entry->path().filename().string();
+    if (isDescriptorTemporary(name) || isJournalTemporary(name)) {
       std::error_code ignored;
       std::filesystem::remove(entry->path(), ignored);
     }
@@ -44,6 +46,7 @@ void openArchive(OpenArchive& archive) {
 
 void closeArchive(OpenArchive& archive) {
   archive.records.close();
+  archive.journal = JournalWriter{};
   archive.lock.release();
 }
 
@@ -62,10 +65,10 @@ void saveDescriptor(const OpenArchive& archive) {
       .commit(archive.descriptor);
 }
 
-void appendRecords(OpenArchive& archive, const std::vector<std::string>& texts) {
-  RecordAppend append(archive);
-  append.add(texts);
-  append.commit();
+void appendRecords(OpenArchive& archive, const std::vector<std::string>& texts, ChangeKind kind) {
+  ArchiveChange change(archive, kind);
+  change.append(texts);
+  change.commit();
 }
 
 void openArchiveForReading(OpenArchive& archive) {

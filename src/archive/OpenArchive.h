@@ -5,6 +5,8 @@
 
 #include "archive/ArchiveDescriptor.h"
 #include "archive/ArchiveLock.h"
+#include "archive/JournalEntry.h"
+#include "archive/JournalFile.h"
 #include "archive/RecordFile.h"
 
 namespace morfeta {
@@ -19,6 +21,7 @@ struct OpenArchive {
   ArchiveDescriptor descriptor;
   RecordFile records;
   ArchiveLock lock;  // held while the archive is open
+  JournalWriter journal;  // the journal as the last change left it
 };
 
 // Locks the archive of the directory, reads its descriptor file and opens
@@ -35,9 +38,10 @@ bool openArchiveIfPresent(OpenArchive& archive);
 // Rewrites the descriptor file from the archive's descriptor.
 void saveDescriptor(const OpenArchive& archive);
 // Stores `texts` as the records after the last note and then raises the
-// count over them in one replacement of the descriptor: one RecordAppend
-// (see RecordAppend.h), all of them or none.
-void appendRecords(OpenArchive& archive, const std::vector<std::string>& texts);
+// count over them in one replacement of the descriptor, as one change of
+// the journal: one ArchiveChange (see ArchiveChange.h), all of them or none.
+void appendRecords(OpenArchive& archive, const std::vector<std::string>& texts,
+                   ChangeKind kind = ChangeKind::Insertion);
 
 // Reads the descriptor of the archive's directory and opens its record file
 // for reading only, without the lock and without creating or removing

@@ -16,6 +16,8 @@ enum class FileOperation {
   ReadRecord,
   WriteRecord,
   LockArchive,
+  ReadJournal,
+  WriteJournal,
   ReadInput,    // a file of notes given to the program
   WriteOutput,  // what the program prints
 };

@@ -10,12 +10,12 @@
 #include <string>
 #include <utility>
 
+#include "archive/ArchiveChange.h"
 #include "archive/ArchiveDescriptor.h"
 #include "archive/ArchivePaths.h"
 #include "archive/NewArchive.h"
 #include "archive/NoteRecords.h"
 #include "archive/OpenArchive.h"
-#include "archive/RecordAppend.h"
 #include "archive/RecordFile.h"
 #include "archive/SystemFailure.h"
 #include "base/ControlCodes.h"
@@ -86,11 +86,11 @@ class ImportRun : public ImportSink {
     }
     // Before the input is read: a directory that cannot take the
     // descriptor refuses the import at once.
-    if (!fresh_) append_.emplace(archive_);
+    if (!fresh_) begin();
   }
   ~ImportRun() override {
-    if (append_ && append_->committed()) return;
-    append_.reset();
+    if (change_ && change_->committed()) return;
+    change_.reset();
     if (created_) removeNewArchive(archive_.directory, *fresh_, recordFileMade_);
   }
   ImportRun(const ImportRun&) = delete;
@@ -114,27 +114,30 @@ class ImportRun : public ImportSink {
   // of the first and the last record added.
   std::pair<std::int64_t, std::int64_t> commit() {
     writeBatch();
-    if (!append_) begin();
-    const std::int64_t added = append_->added();
-    append_->commit();
-    const std::int64_t last = archive_.descriptor.noteCount;
-    return {last - added + 1, last};
+    if (!change_) begin();
+    const JournalEntry entry = change_->commit();
+    return {entry.countBefore + 1, entry.countAfter};
   }
 
  private:
+  // The import as one change of the journal; its records go past the
+  // count batch by batch.
   void begin() {
-    const std::filesystem::path records = recordFilePath(archive_.directory, *fresh_);
-    recordFileMade_ = !entryExists(records);
-    created_ = true;
-    createArchive(archive_.directory, *fresh_);
-    openArchive(archive_);
-    append_.emplace(archive_);
+    if (fresh_) {
+      const std::filesystem::path records = recordFilePath(archive_.directory, *fresh_);
+      recordFileMade_ = !entryExists(records);
+      created_ = true;
+      createArchive(archive_.directory, *fresh_);
+      openArchive(archive_);
+    }
+    change_.emplace(archive_, ChangeKind::Import);
+    change_->beginAppend();
   }
   void writeBatch() {
     std::string& records = maker_->records();
     if (!records.empty() && (skipBad_ || maker_->refusals() == 0)) {
-      if (!append_) begin();
-      append_->addLaidOut(records);
+      if (!change_) begin();
+      change_->appendLaidOut(records);
     }
     records.clear();
   }
@@ -144,7 +147,7 @@ class ImportRun : public ImportSink {
   bool skipBad_;
   std::FILE* err_;
   std::unique_ptr<NoteRecordMaker> maker_;
-  std::optional<RecordAppend> append_;
+  std::optional<ArchiveChange> change_;
   bool created_ = false;
   bool recordFileMade_ = false;
 };

@@ -251,12 +251,12 @@ TEST(FaultStorageEndToEnd, AFullDiskIsFailure61AndKeepsEveryConfirmedNote) {
       disk = mountTmpfs(directory, "64k");
       if (!disk) continue;
       writeArchive(directory, before);
-      // All the space but one page taken: a few notes fit, then the disk
-      // is full.
+      // All the space but two pages taken (one for the journal): a few
+      // notes fit, then the disk is full.
       struct statvfs space {};
       ASSERT_EQ(::statvfs(directory.c_str(), &space), 0);
-      ASSERT_GT(space.f_bavail, 1u);
-      writeBytes(directory / "RIEMPITIVO", std::string((space.f_bavail - 1) * space.f_bsize, 'x'));
+      ASSERT_GT(space.f_bavail, 2u);
+      writeBytes(directory / "RIEMPITIVO", std::string((space.f_bavail - 2) * space.f_bsize, 'x'));
     } else {
       writeArchive(directory, before);
       // Room for five more records; the sixth runs past the limit.
@@ -277,14 +277,18 @@ TEST(FaultStorageEndToEnd, AFullDiskIsFailure61AndKeepsEveryConfirmedNote) {
     EXPECT_LT(confirmed.size(), before.size() + 20) << "the disk never filled";
     EXPECT_EQ(storedNotes(directory), confirmed);
 
-    // A new archive on the full disk: the descriptor cannot be written,
-    // and the archive in use stays as it was. (The failed note was cut off
-    // the record file again, which gave its room back.)
+    // A new archive on the full disk: its entry in the journal or the
+    // descriptor cannot be written, and the archive in use stays as it was.
+    // (The failed note was cut off the record file again, which gave its
+    // room back.)
     if (fault.realDisk) appendUntilFull(directory / "RIEMPITIVO");
     {
       Tmux term(directory, fault.realDisk ? options : withFileSizeLimit(8));
       ASSERT_NO_FATAL_FAILURE(createArchive(term, "NUOVO"));
-      expectReport(term, 61, "Disco pieno", "DESCRIVE.MRF: ");
+      expectReport(term, 61, "Disco pieno", "");
+      EXPECT_TRUE(term.waitFor("morfeta: GIORNALE.MRG: ") ||
+                  term.waitFor("morfeta: DESCRIVE.MRF: "))
+          << term.dump();
     }
     EXPECT_EQ(storedNotes(directory), confirmed);
     EXPECT_FALSE(fs::exists(directory / "NUOVO.MRF")) << "the new record file was left behind";
@@ -319,9 +323,9 @@ TEST(FaultStorageEndToEnd, AReadOnlyDirectoryIsFailure70AndChangesNothing) {
       EXPECT_FALSE(insertNote(term, "NON SCRITTA", notes.size() + 2)) << term.dump();
     }
     // The record file when the mount refuses its opening, otherwise the
-    // descriptor when it is replaced.
+    // journal when its first entry is written.
     expectReport(term, 70, "Permesso negato", "");
-    EXPECT_TRUE(term.waitFor("morfeta: PROVA.MRF: ") || term.waitFor("morfeta: DESCRIVE.MRF: "))
+    EXPECT_TRUE(term.waitFor("morfeta: PROVA.MRF: ") || term.waitFor("morfeta: GIORNALE.MRG: "))
         << term.dump();
   }
   EXPECT_EQ(storedNotes(directory), notes);
