@@ -49,6 +49,9 @@ class Console {
     const std::optional<Key> key = backend_.pollKey(screen_, &held);
     return key && !key->pasted && key->code == keys::kEscape;
   }
+  // The polls of such a loop, up to `most`, that would find nothing: taken
+  // at once, so that the loop can skip its asks for as many steps.
+  std::int64_t quietPolls(std::int64_t most) { return backend_.takeQuietPolls(most); }
   // Shows the screen, then sleeps on the clock.
   void pause(double seconds) {
     backend_.present(screen_);

@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "console/Clock.h"
@@ -45,6 +47,12 @@ class ConsoleBackend {
     if (quietPolls_ == 0) return false;
     --quietPolls_;
     return true;
+  }
+  // Up to `most` such polls at once: how many were taken.
+  std::int64_t takeQuietPolls(std::int64_t most) {
+    const std::int64_t taken = std::min<std::int64_t>(quietPolls_, most);
+    quietPolls_ -= static_cast<int>(taken);
+    return taken;
   }
 
  protected:

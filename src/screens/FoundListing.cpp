@@ -48,6 +48,17 @@ void FoundListing::addNote(std::int64_t position, std::string_view examined) {
   held.examined = examined;
 }
 
+void FoundListing::addNotes(const ScannedBlock& block, std::span<const ScannedBlock::Hit> hits) {
+  std::size_t from = 0;
+  // After its first note a run of plain records starts at column one, and
+  // each note held pushes the oldest out once kHeld are held.
+  if (plainBlock_ && !hits.empty()) {
+    addNote(hits.front().position, block.text(hits.front()));
+    from = std::max<std::size_t>(1, hits.size() > kHeld ? hits.size() - kHeld : 0);
+  }
+  for (std::size_t k = from; k < hits.size(); ++k) addNote(hits[k].position, block.text(hits[k]));
+}
+
 void FoundListing::blockEnds() {
   for (std::size_t k = 0; k < count_; ++k) {
     Held& held = held_[place(first_ + k)];

@@ -1,11 +1,13 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "console/ConsoleBackend.h"
 #include "console/TextScreen.h"
+#include "search/ScannedBlock.h"
 
 namespace morfeta {
 
@@ -32,6 +34,10 @@ class FoundListing final : public HeldDrawing {
   // The same for a note of the block of records being scanned, whose text
   // is looked at only if it is drawn or outlives the block.
   void addNote(std::int64_t position, std::string_view examined);
+  // Found notes of the block being scanned, in one step: of a run of plain
+  // records only the last ones can still be on the screen, so only they
+  // are held.
+  void addNotes(const ScannedBlock& block, std::span<const ScannedBlock::Hit> hits);
   // The scan's block of records starts: whether its records all end with
   // CR LF and hold no other control code; and ends, taking its texts away.
   void blockStarts(bool plainRecords) { plainBlock_ = plainRecords; }

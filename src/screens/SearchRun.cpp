@@ -33,10 +33,17 @@ struct EntrySink : ListingSink {
 };
 
 // A note of the archive is kept by its number: the file holds its text.
+// The polls the console knows will find no key are skipped in one step,
+// and the notes found meanwhile are taken a run at a time.
 struct NoteSink : ListingSink {
   void found(std::int64_t position, std::string_view examined) {
     listing.addNote(position, examined);
     session.results.keep(position, examined);
+  }
+  std::int64_t quietNotes(std::int64_t most) { return session.console.quietPolls(most); }
+  void foundRun(const ScannedBlock& block, std::span<const ScannedBlock::Hit> hits) {
+    listing.addNotes(block, hits);
+    session.results.keepNotes(hits);
   }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <concepts>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,6 +48,18 @@ struct FoundSink : ScanSinkBase {
   Found found;
 };
 
+// A sink may also know ahead that its next asks to stop will be answered
+// no: `quietNotes(most)` takes up to `most` of them at once and tells how
+// many, and `foundRun(block, hits)` then receives the found notes of those
+// notes in one step.
+template <typename Sink>
+concept QuietScanSink = ScanSink<Sink> &&
+    requires(Sink& sink, std::int64_t most, const ScannedBlock& block,
+             std::span<const ScannedBlock::Hit> hits) {
+  { sink.quietNotes(most) } -> std::convertible_to<std::int64_t>;
+  sink.foundRun(block, hits);
+};
+
 // Records 1 to `noteCount`. A note is one record, or two when its 72nd
 // character is the continuation mark and a record follows it; it is found
 // under its last record. The blocks are matched ahead, on several threads
@@ -58,12 +71,23 @@ void scanRecords(const RecordFile& records, std::int64_t noteCount, QueryMatcher
   BlockPipeline pipeline(records, noteCount, matcher);
   while (const ScannedBlock* block = pipeline.next()) {
     sink.blockStarts(block->plainRecords);
-    auto hit = block->hits.begin();
+    const std::span<const ScannedBlock::Hit> hits(block->hits);
+    std::size_t hit = 0;
     bool stopped = false;
     for (std::int64_t note = 0; note < block->notes && !stopped; ++note) {
+      if constexpr (QuietScanSink<Sink>) {
+        if (const std::int64_t quiet = sink.quietNotes(block->notes - note); quiet > 0) {
+          std::size_t end = hit;
+          while (end < hits.size() && hits[end].note < note + quiet) ++end;
+          if (end > hit) sink.foundRun(*block, hits.subspan(hit, end - hit));
+          hit = end;
+          note += quiet - 1;
+          continue;
+        }
+      }
       stopped = sink.stopRequested();
-      if (hit != block->hits.end() && hit->note == note) {
-        sink.found(hit->position, block->text(*hit));
+      if (hit < hits.size() && hits[hit].note == note) {
+        sink.found(hits[hit].position, block->text(hits[hit]));
         ++hit;
       }
     }

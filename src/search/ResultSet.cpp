@@ -53,6 +53,12 @@ void ResultSet::keep(std::int64_t position, std::string_view examined) {
   }
 }
 
+void ResultSet::keepNotes(std::span<const ScannedBlock::Hit> hits) {
+  for (const ScannedBlock::Hit& hit : hits) {
+    appendNote(hit.position, hit.end - hit.begin > kRecordLength);
+  }
+}
+
 void ResultSet::readAhead(std::size_t slot, std::int64_t first) const {
   std::size_t end = slot;
   while (end + 1 < notes_.size() && end + 1 - slot < kAheadEntries &&

@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "archive/RecordFile.h"
+#include "search/ScannedBlock.h"
 
 namespace morfeta {
 
@@ -36,6 +38,8 @@ class ResultSet {
   // after startArchiveNotes the note's number (the record file holds its
   // text), otherwise the entry with its text.
   void keep(std::int64_t position, std::string_view examined);
+  // The found notes of a block, after startArchiveNotes, in one step.
+  void keepNotes(std::span<const ScannedBlock::Hit> hits);
 
   // Entry `index` (1 to the published count): number, blank, examined text.
   std::string entryAt(std::int64_t index) const;

@@ -173,6 +173,13 @@ TEST_F(SearchRunTest, ScreensShownDuringAListingAreThoseOfListingEveryNote) {
   }
   EXPECT_TRUE(now.back() == everyNote.back());
   EXPECT_EQ(screen.rowText(screen.row() - 2).substr(24, 24), "Records trovati n. 5787 ");
+  // With no key to look for, the found notes are taken a run at a time:
+  // the same screen at the end, the same result.
+  const std::vector<std::string> found = entries();
+  const std::vector<TextScreen> quiet = listWhileShowingEvery(0);
+  ASSERT_EQ(quiet.size(), 1u);
+  EXPECT_TRUE(quiet.back() == everyNote.back());
+  EXPECT_EQ(entries(), found);
 }
 
 TEST_F(SearchRunTest, EmptyArchiveFindsNothing) {

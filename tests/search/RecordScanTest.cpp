@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -167,6 +169,26 @@ TEST(RecordScan, StopsAfterTheNoteAtWhichItWasAskedToStop) {
       if (note.position <= lastPosition) expected.push_back(note);
     }
     EXPECT_EQ(sink.notes, expected) << noteCount;
+
+    // A sink that knows runs of its asks ahead, of every length from none
+    // to past a block, ending anywhere: the same notes, the same stop.
+    struct QuietSink : StoppingSink {
+      std::mt19937 runs{23};
+      std::int64_t quietNotes(std::int64_t most) {
+        const std::int64_t run = std::min<std::int64_t>(
+            {most, stopAt - 1 - asked, static_cast<std::int64_t>(runs() % 5000)});
+        asked += run;
+        return run;
+      }
+      void foundRun(const ScannedBlock& block, std::span<const ScannedBlock::Hit> hits) {
+        for (const ScannedBlock::Hit& hit : hits) found(hit.position, block.text(hit));
+      }
+    };
+    static_assert(QuietScanSink<QuietSink>);
+    QuietSink quiet{{{}, stopAt}};
+    scanRecords(records, noteCount, matcher, quiet);
+    EXPECT_EQ(quiet.asked, stopAt);
+    EXPECT_EQ(quiet.notes, expected) << noteCount << ", asks known ahead";
   }
 }
 
