@@ -23,6 +23,7 @@ RecordAppend::~RecordAppend() {
 void RecordAppend::addLaidOut(std::string_view records) {
   if (records.empty()) return;
   written_ = true;
+  const auto count = static_cast<std::int64_t>(records.size() / kRecordLength);
   if (!completedLast_.empty()) {
     const std::string run = completedLast_ + std::string(records);
     archive_.records.writeLaidOut(next_ - 1, run);
@@ -30,7 +31,9 @@ void RecordAppend::addLaidOut(std::string_view records) {
   } else {
     archive_.records.writeLaidOut(next_, records);
   }
-  next_ += static_cast<std::int64_t>(records.size() / kRecordLength);
+  // Large appends reach the disk while the next records are made.
+  archive_.records.startFlush(next_, count);
+  next_ += count;
 }
 
 void RecordAppend::add(const std::vector<std::string>& texts) {

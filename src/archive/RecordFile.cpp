@@ -183,6 +183,13 @@ void RecordFile::flush() {
   }
 }
 
+void RecordFile::startFlush(std::int64_t first, std::int64_t count) noexcept {
+  if (first < 1 || count < 1 || first > kLargestNumber - count) return;
+  [[maybe_unused]] const int ignored =
+      ::sync_file_range(handle_.get(), static_cast<off_t>((first - 1) * kRecordLength),
+                        static_cast<off_t>(count * kRecordLength), SYNC_FILE_RANGE_WRITE);
+}
+
 void RecordFile::cutBack(std::int64_t size) noexcept {
   [[maybe_unused]] const int ignored = ::ftruncate(handle_.get(), static_cast<off_t>(size));
 }

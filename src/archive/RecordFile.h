@@ -67,6 +67,10 @@ class RecordFile {
   void writeLaidOut(std::int64_t first, std::string_view records);
   // Brings what was written to the disk.
   void flush();
+  // Starts bringing records first .. first + count - 1 to the disk without
+  // waiting for them, so that a flush after many writes has less to wait
+  // for. Where the system cannot, nothing happens.
+  void startFlush(std::int64_t first, std::int64_t count) noexcept;
   // Cuts the file back to `size` bytes, as far as the system lets it: the
   // undoing of writes past the old end that cannot be reported further.
   void cutBack(std::int64_t size) noexcept;

@@ -28,6 +28,7 @@
 #include "cli/InputSource.h"
 #include "cli/NoteImport.h"
 #include "cli/NoteRestore.h"
+#include "cli/RecordBatchWriter.h"
 
 namespace morfeta {
 namespace {
@@ -89,6 +90,7 @@ class ImportRun : public ImportSink {
     if (!fresh_) begin();
   }
   ~ImportRun() override {
+    writer_.reset();
     if (change_ && change_->committed()) return;
     change_.reset();
     if (created_) removeNewArchive(archive_.directory, *fresh_, recordFileMade_);
@@ -113,7 +115,8 @@ class ImportRun : public ImportSink {
   // Writes the rest and makes every note part of the archive; the numbers
   // of the first and the last record added.
   std::pair<std::int64_t, std::int64_t> commit() {
-    writeBatch();
+    writeBatch(true);
+    if (writer_) writer_->drain();
     if (!change_) begin();
     const JournalEntry entry = change_->commit();
     return {entry.countBefore + 1, entry.countAfter};
@@ -133,13 +136,25 @@ class ImportRun : public ImportSink {
     change_.emplace(archive_, ChangeKind::Import);
     change_->beginAppend();
   }
-  void writeBatch() {
+  // The records made so far, written unless a refusal means nothing is to
+  // be stored; on the writer's thread, but the last ones of an import that
+  // needed no other batch on this one.
+  void writeBatch(bool last = false) {
     std::string& records = maker_->records();
-    if (!records.empty() && (skipBad_ || maker_->refusals() == 0)) {
-      if (!change_) begin();
-      change_->appendLaidOut(records);
+    if (records.empty() || (!skipBad_ && maker_->refusals() > 0)) {
+      records.clear();
+      return;
     }
-    records.clear();
+    if (!change_) begin();
+    if (!writer_ && last) {
+      change_->appendLaidOut(records);
+      records.clear();
+      return;
+    }
+    if (!writer_) {
+      writer_.emplace([this](std::string_view batch) { change_->appendLaidOut(batch); });
+    }
+    writer_->hand(records);
   }
 
   OpenArchive& archive_;
@@ -148,6 +163,7 @@ class ImportRun : public ImportSink {
   std::FILE* err_;
   std::unique_ptr<NoteRecordMaker> maker_;
   std::optional<ArchiveChange> change_;
+  std::optional<RecordBatchWriter> writer_;  // after change_, which it writes through
   bool created_ = false;
   bool recordFileMade_ = false;
 };

@@ -298,11 +298,13 @@ TEST(ImportCommand, AFailedImportLeavesBothFilesAsTheyWere) {
     fs::create_directory(records);
     writeArchive(archive, {"UNO", "DUE"}, records.string() + "/");
     const std::string descriptor = readBytes(archive / "DESCRIVE.MRF");
+    // Records for several batches: the limit meets one written on the
+    // import's writing thread.
     std::string input;
-    for (int k = 0; k < 100; ++k) input += "NOTA " + std::to_string(k) + "\n";
+    for (int k = 0; k < 150000; ++k) input += "NOTA " + std::to_string(k) + "\n";
     CommandRun run;
     if (fault.sizeLimit) {
-      FileSizeLimit limit(40 * 74 + 10, SizeLimitSignal::Raised);
+      FileSizeLimit limit(6000000, SizeLimitSignal::Raised);
       run = runMorfeta({archive.string(), "--import", "-"}, input);
       EXPECT_NE(run.err.find("dati/PROVA.MRF"), std::string::npos) << run.err;
     } else {
