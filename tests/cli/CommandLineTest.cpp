@@ -2,11 +2,17 @@
 // that lists them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "cli/CommandLine.h"
 #include "cli/CommandRun.h"
+#include "cli/HelpOptions.h"
 
 namespace morfeta {
 namespace {
@@ -93,6 +99,34 @@ TEST(CommandLine, HelpListsEveryOption) {
         "--format", "--check", "--help", "--version", "--show", "--blank", "--append", "--set",
         "--restore", "--delimiter", "--quiet"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+}
+
+// The options the parser compares its arguments with, read from its
+// source, are those the usage text lists, so none is taken without being
+// told (and the shell completions, checked against the usage text, offer
+// every one).
+TEST(CommandLine, HelpListsEveryOptionTheParserTakes) {
+  std::ifstream source(std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
+                       "src" / "cli" / "CommandLine.cpp");
+  const std::string text((std::istreambuf_iterator<char>(source)), {});
+  std::set<std::string> parsed;
+  const std::regex compared(R"re(argument == "(-[^"]+)")re");
+  for (auto match = std::sregex_iterator(text.begin(), text.end(), compared);
+       match != std::sregex_iterator(); ++match) {
+    if ((*match)[1] != "--") parsed.insert((*match)[1]);
+  }
+  ASSERT_GE(parsed.size(), 10u);
+  std::set<std::string> listed;
+  for (const auto& [option, takesValue] : testing::helpOptions()) listed.insert(option);
+  for (const std::string& option : parsed) {
+    EXPECT_TRUE(listed.contains(option))
+        << "src/cli/CommandLine.cpp takes " << option
+        << ", which --help does not list: add its line to kUsageText";
+  }
+  for (const std::string& option : listed) {
+    EXPECT_TRUE(parsed.contains(option)) << "--help lists " << option << ", which the parser "
+                                         << "does not take";
   }
 }
 

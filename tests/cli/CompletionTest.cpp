@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/CommandRun.h"
+#include "cli/HelpOptions.h"
 #include "support/ScratchDirectory.h"
 #include "support/Tmux.h"
 
@@ -41,32 +42,6 @@ std::vector<std::string> wordsOf(const std::string& text) {
   std::istringstream stream(text);
   for (std::string word; stream >> word;) words.push_back(word);
   return words;
-}
-
-// Each option of the usage text, and whether it takes a value: an option
-// line starts "  -", and what stands before its description ("-h, --help",
-// "--search ESPR") names the option and its values.
-std::map<std::string, bool> helpOptions() {
-  const CommandRun help = runMorfeta({"--help"});
-  std::map<std::string, bool> options;
-  for (const std::string& line : linesOf(help.out)) {
-    if (!line.starts_with("  -")) continue;
-    std::string synopsis = line.substr(2, line.find("  ", 2) - 2);
-    for (std::size_t comma; (comma = synopsis.find(',')) != std::string::npos;) {
-      synopsis.erase(comma, 1);
-    }
-    std::vector<std::string> names;
-    bool takesValue = false;
-    for (const std::string& word : wordsOf(synopsis)) {
-      if (word.starts_with("-")) {
-        names.push_back(word);
-      } else {
-        takesValue = true;
-      }
-    }
-    for (const std::string& name : names) options[name] = options[name] || takesValue;
-  }
-  return options;
 }
 
 // What one completion file makes of the options, as its shell reads it.
