@@ -20,6 +20,12 @@ _morfeta() {
     prev=${COMP_WORDS[COMP_CWORD - 2]}
   fi
   COMPREPLY=()
+  # The text after --append N and --set N is a note's, not a name.
+  if [[ $COMP_CWORD -ge 3 ]]; then
+    case ${COMP_WORDS[COMP_CWORD - 2]} in
+      --append | --set) return ;;
+    esac
+  fi
   case $prev in
     -C)
       compopt -o dirnames

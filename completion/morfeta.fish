@@ -1,6 +1,9 @@
 # Fish completion for morfeta: its options, the values of --format,
 # directories for -C and for the directory argument, files for --import.
-complete -c morfeta -f -a '(__fish_complete_directories (commandline -ct) directory)'
+# No file names but where an option takes one; the directory argument,
+# except where the text after --append N or --set N stands.
+complete -c morfeta -f
+complete -c morfeta -n 'not contains -- (commandline -opc)[-2] --append --set' -a '(__fish_complete_directories (commandline -ct) directory)'
 complete -c morfeta -s C -x -a '(__fish_complete_directories (commandline -ct) directory)' -d "lavora sull'archivio di DIR"
 complete -c morfeta -l search -x -d 'cerca come la Ricerca; ripetibile'
 complete -c morfeta -l count -d 'con --search: soltanto il numero delle note trovate'

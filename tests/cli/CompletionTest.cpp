@@ -277,5 +277,30 @@ TEST(Completion, FishOffersNamesWithBlanksWhole) {
   }
 }
 
+// After --append N and --set N comes a note's text: nothing to complete,
+// not the directories of the directory argument.
+TEST(Completion, NothingForTheTextOfANote) {
+  ScratchDirectory scratch;
+  writeNamesWithBlanks(scratch.path());
+  for (const char* option : {"--append", "--set"}) {
+    const std::string bash =
+        "cd \"$1\" && source \"$2\"; compopt() { echo \"compopt $*\"; };"
+        " COMP_WORDS=(morfeta \"$3\" 3 dir); COMP_CWORD=3; _morfeta; printf '%s\\n' "
+        "\"${COMPREPLY[@]}\"";
+    EXPECT_EQ(runProgram({"bash", "--norc", "--noprofile", "-c", bash, "bash",
+                          scratch.path().string(), completionFile("morfeta.bash").string(), option})
+                  .out,
+              "\n")
+        << option;
+    if (!installed("fish")) continue;
+    const CommandRun fish = runProgram(
+        {"fish", "--no-config", "-c", "cd $argv[1]; source $argv[2]; complete -C $argv[3]",
+         scratch.path().string(), completionFile("morfeta.fish").string(),
+         std::string("morfeta ") + option + " 3 dir"},
+        "", fishHome(scratch.path()));
+    EXPECT_EQ(fish.out, "") << option;
+  }
+}
+
 }  // namespace
 }  // namespace morfeta::testing
