@@ -67,4 +67,15 @@ foreach(index RANGE ${last} 0 -1)
     set(text "${entry}")
   endif()
 endforeach()
+# Lintian wants at most 80 columns; a longer line is told here, at the
+# build, rather than when the package is checked.
+string(REPLACE ";" "\\;" escaped "${text}")
+string(REPLACE "\n" ";" changelog_lines "${escaped}")
+foreach(line IN LISTS changelog_lines)
+  string(LENGTH "${line}" columns)
+  if(columns GREATER 80)
+    message(FATAL_ERROR "${NEWS}: a line the package's changelog would hold in ${columns} columns, "
+                        "more than 80: ${line}")
+  endif()
+endforeach()
 file(WRITE ${OUTPUT} "${text}")
