@@ -139,11 +139,15 @@ std::optional<InputProblem> readCsvInput(InputSource& source, std::optional<char
     if (!reader.record(fields, count, broken)) return broken;
     if (first) {
       first = false;
+      std::optional<std::size_t> numberNamed;
       for (std::size_t k = 0; k < fields.size(); ++k) {
         if (isNoteHeader(fields[k].text.text())) noteColumn = k;
-        if (isNumberHeader(fields[k].text.text())) numberColumn = k;
+        if (isNumberHeader(fields[k].text.text())) numberNamed = k;
       }
+      // A line that names no column of notes is a note, not a header, and
+      // names no column of numbers either.
       if (noteColumn) {
+        numberColumn = numberNamed;
         headerFields = count;
         continue;
       }

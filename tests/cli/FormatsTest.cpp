@@ -123,6 +123,10 @@ TEST(ImportFormats, EachFormatKeepsTheNumbersItGives) {
   EXPECT_EQ(numbersOf(readImportInput("nota,numero\nA,7\nB,X\nC,0012\n", NoteFormat::Csv)),
             expected);
   EXPECT_EQ(numbersOf(readImportInput("7,A\nB\n12,C\n", NoteFormat::Csv)), expected);
+  // A first line that names no column of notes is a note, and its
+  // "numero" names no column either (a shorter record has no such field).
+  EXPECT_EQ(numbersOf(readImportInput("A,numero\n7\n", NoteFormat::Csv)),
+            (std::vector<std::optional<std::int64_t>>{std::nullopt, std::nullopt}));
   EXPECT_EQ(numbersOf(readImportInput(
                 "[{\"numero\": 7, \"nota\": \"A\"}, {\"numero\": 1.5, \"nota\": \"B\"},"
                 " {\"nota\": \"C\", \"numero\": 12}]",
