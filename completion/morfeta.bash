@@ -7,7 +7,8 @@
 # split by the shell.
 _morfeta() {
   local options='-C --search --count -q --quiet --show --blank --append --set --export --all
-                 --import --name --skip-bad --restore --format --delimiter --check --serve
+                 --import --name --skip-bad --restore --format --delimiter --check --history
+                 --forget-before --undo --serve
                  --password-file --cert --key --host --allow-write --insecure -h --help -V
                  --version'
   local cur=${COMP_WORDS[COMP_CWORD]}
@@ -51,7 +52,7 @@ _morfeta() {
       mapfile -t COMPREPLY < <(compgen -W ', ;' -- "$cur")
       return
       ;;
-    --search | --name | --serve | --host | --show | --blank | --append | --set)
+    --search | --name | --serve | --host | --show | --blank | --append | --set | --forget-before)
       return
       ;;
   esac

@@ -21,6 +21,9 @@ complete -c morfeta -l restore -d "con --import: ricrea byte per byte l'archivio
 complete -c morfeta -l delimiter -x -a ', ;' -d 'con --import --format csv: il separatore dei campi'
 complete -c morfeta -l format -x -a 'text csv json' -d 'il formato di --export e --import'
 complete -c morfeta -l check -d "controlla l'archivio senza cambiarlo"
+complete -c morfeta -l history -d 'i cambiamenti del giornale, dal più recente'
+complete -c morfeta -l forget-before -x -d 'con --history: toglie le voci anteriori al giorno'
+complete -c morfeta -l undo -d 'ripristina il cambiamento più recente ancora in vigore'
 complete -c morfeta -l serve -x -d "apre l'archivio nel browser"
 complete -c morfeta -l password-file -r -F -d 'con --serve: il file della password'
 complete -c morfeta -l cert -r -F -d 'con --serve: il certificato TLS'

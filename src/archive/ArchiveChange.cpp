@@ -21,7 +21,7 @@ JournalWriter& preparedJournal(OpenArchive& archive, const ArchiveIdentity& iden
   writer.ready = false;
   writer.file =
       JournalFile::openToWrite(journalPlace(archive.directory, archive.lock.directoryHandle()));
-  const ArchiveState state{identity, archive.descriptor.noteCount, archive.records};
+  const CurrentArchive state{identity, archive.descriptor.noteCount, archive.records};
   const JournalHistory history = readJournalHistory(writer.file, state);
   // What a stop in the middle of writing an entry left: no change was made.
   if (history.torn) writer.file.cutTo(history.wholeEnd);
@@ -167,7 +167,7 @@ void journalCreation(const std::filesystem::path& directory, const ArchiveDescri
     previous.descriptor = ArchiveDescriptor{};
   }
   const ArchiveIdentity oldIdentity = identityOf(directory, previous.descriptor);
-  const ArchiveState state{oldIdentity, previous.descriptor.noteCount, previous.records};
+  const CurrentArchive state{oldIdentity, previous.descriptor.noteCount, previous.records};
   JournalWriter writer;
   writer.file = JournalFile::openToWrite(journalPlace(directory, -1));
   const JournalHistory history = readJournalHistory(writer.file, state, true);

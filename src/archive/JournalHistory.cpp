@@ -23,7 +23,7 @@ std::uint32_t appendedRecordsChecksum(const RecordFile& records, std::int64_t fi
   return sum;
 }
 
-bool holds(const ArchiveState& state, std::int64_t number, const std::string& bytes) {
+bool holds(const CurrentArchive& state, std::int64_t number, const std::string& bytes) {
   return state.records.isOpen() && state.records.read(number) == bytes;
 }
 
@@ -34,7 +34,7 @@ bool holds(const ArchiveState& state, std::int64_t number, const std::string& by
 
 // Whether what is left of a torn entry names a change the archive shows
 // made: then the entry was whole once and has been cut since.
-bool tornChangeWasMade(const EntryPrefix& prefix, const ArchiveState& state) {
+bool tornChangeWasMade(const EntryPrefix& prefix, const CurrentArchive& state) {
   if (prefix.countBefore && prefix.countAfter && *prefix.countBefore != *prefix.countAfter &&
       state.count == *prefix.countAfter) {
     return true;
@@ -59,7 +59,7 @@ bool entryNames(const JournalEntry& entry, const ArchiveIdentity& identity) {
          equalIgnoringCase(entry.recordFileName, identity.recordFileName);
 }
 
-bool showsChangeMade(const JournalEntry& entry, const ArchiveState& state) {
+bool showsChangeMade(const JournalEntry& entry, const CurrentArchive& state) {
   if (entry.kind == ChangeKind::Creation) return entryNames(entry, state.identity);
   if (state.count != entry.countAfter) return false;
   for (const RecordChange& change : entry.records) {
@@ -75,7 +75,7 @@ bool showsChangeMade(const JournalEntry& entry, const ArchiveState& state) {
   return true;
 }
 
-bool showsChangeNotMade(const JournalEntry& entry, const ArchiveState& state) {
+bool showsChangeNotMade(const JournalEntry& entry, const CurrentArchive& state) {
   if (entry.kind == ChangeKind::Creation) return !entryNames(entry, state.identity);
   if (state.count != entry.countBefore) return false;
   for (const RecordChange& change : entry.records) {
@@ -87,7 +87,7 @@ bool showsChangeNotMade(const JournalEntry& entry, const ArchiveState& state) {
   return !showsChangeMade(entry, state);
 }
 
-JournalHistory readJournalHistory(const JournalFile& journal, const ArchiveState& state,
+JournalHistory readJournalHistory(const JournalFile& journal, const CurrentArchive& state,
                                   bool anyOwner) {
   JournalHistory history;
   if (!journal.isOpen()) return history;

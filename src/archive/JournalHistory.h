@@ -22,17 +22,17 @@ ArchiveIdentity identityOf(const std::filesystem::path& directory,
 bool entryNames(const JournalEntry& entry, const ArchiveIdentity& identity);
 
 // The archive as it stands now, against which entries are told made or not.
-struct ArchiveState {
+struct CurrentArchive {
   const ArchiveIdentity& identity;
   std::int64_t count;
   const RecordFile& records;  // may be closed for an empty archive
 };
 // Whether the archive holds what the change left: the count, the records'
 // bytes after it (an import's by their checksum).
-bool showsChangeMade(const JournalEntry& entry, const ArchiveState& state);
+bool showsChangeMade(const JournalEntry& entry, const CurrentArchive& state);
 // Whether the archive still holds what was there before the change, and not
 // what it left: the change never happened.
-bool showsChangeNotMade(const JournalEntry& entry, const ArchiveState& state);
+bool showsChangeNotMade(const JournalEntry& entry, const CurrentArchive& state);
 
 // One entry of the archive's journal and what became of its change.
 struct HistoryEntry {
@@ -57,7 +57,7 @@ struct JournalHistory {
 // `anyOwner`, for a creation that gives the journal a new owner) one whose
 // newest entry names another archive is Failure 75 naming the journal and
 // what is wrong with it.
-JournalHistory readJournalHistory(const JournalFile& journal, const ArchiveState& state,
+JournalHistory readJournalHistory(const JournalFile& journal, const CurrentArchive& state,
                                   bool anyOwner = false);
 
 // The newest entry whose change is still in effect and can be taken back

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "archive/ArchivePaths.h"
+#include "archive/ChangeUndo.h"
 #include "archive/DescriptorFile.h"
+#include "archive/OpenArchive.h"
 #include "archive/RecordFile.h"
 #include "base/ControlCodes.h"
 #include "base/Cp437.h"
@@ -186,6 +188,21 @@ bool checkRecords(const RecordFile& records, const DescriptorItems& items, Findi
   return size % kRecordLength != 0 || (items.countIsNumber && count < whole);
 }
 
+// The journal as a writer would take it: what makes every writer refuse
+// is a finding. Other failures of the archive are found above.
+void checkJournal(const std::filesystem::path& directory, Findings& findings) {
+  try {
+    OpenArchive archive(directory);
+    openArchiveForReading(archive);
+    archiveHistory(archive);
+  } catch (const Failure& failure) {
+    if (!failure.site().starts_with("journal")) return;
+    findings.add(failure.detail() +
+                 " (nessuna modifica possibile finché il giornale non è "
+                 "rimesso a posto)");
+  }
+}
+
 struct CheckedArchive {
   Findings findings;
   bool endOfRecordsFound = false;  // see checkRecords
@@ -208,6 +225,7 @@ CheckedArchive checkOnce(const std::filesystem::path& directory, const std::stri
       checked.endOfRecordsFound =
           checkRecords(RecordFile::open(file, options), items, checked.findings);
     }
+    checkJournal(directory, checked.findings);
   }
   return checked;
 }

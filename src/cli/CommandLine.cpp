@@ -35,11 +35,17 @@ const char* const kUsageText =
     "  --skip-bad        con --import: tralascia le righe errate\n"
     "  --restore         con --import: ricrea byte per byte, in una directory senza\n"
     "                    archivio, l'archivio che --export --all ha scritto\n"
-    "  --format FORMATO  per --export, --import, --search e --show: text (una nota\n"
-    "                    a riga), csv o json\n"
+    "  --format FORMATO  per --export, --import, --search, --show e --history: text\n"
+    "                    (una nota a riga), csv o json\n"
     "  --delimiter SEP   con --import --format csv: , o ; tra i campi (se manca, lo\n"
     "                    dice la riga d'intestazione numero,nota o numero;nota)\n"
-    "  --check           controlla l'archivio senza cambiarlo\n"
+    "  --check           controlla l'archivio (e il suo giornale) senza cambiarlo\n"
+    "  --history         i cambiamenti del giornale GIORNALE.MRG, dal più recente;\n"
+    "                    --history N soltanto quelli della nota N; --format json\n"
+    "  --forget-before DATA  con --history: toglie dal giornale le voci anteriori\n"
+    "                    al giorno DATA (AAAA-MM-GG)\n"
+    "  --undo            ripristina l'archivio com'era prima del cambiamento più\n"
+    "                    recente ancora in vigore; ripetibile\n"
     "  --serve [IND:]PORTA  apre l'archivio nel browser all'indirizzo IND (127.0.0.1\n"
     "                    se manca; porta 0: una libera) fino a SIGTERM, SIGINT o SIGHUP\n"
     "  --password-file FILE  con --serve: la password (file leggibile solo dal\n"
@@ -91,6 +97,11 @@ class ArgumentReader {
     return arguments_[next_++];
   }
 
+  // The next argument without taking it, or null at the end; for an
+  // option whose value may be left out.
+  const std::string* peek() const { return atEnd() ? nullptr : &arguments_[next_]; }
+  bool hasInlineValue() const { return inlineValue_.has_value(); }
+
   // The argument after an option's value, for an option that takes two.
   std::string following(const std::string& option) {
     if (atEnd()) throw UsageError("manca il testo di " + option);
@@ -110,8 +121,8 @@ class ArgumentReader {
 void setAction(CommandLine& line, Action action) {
   if (line.action != Action::FullScreen && line.action != action) {
     throw UsageError(
-        "--search, --export, --import, --check, --show, --blank, --append, --set e --serve non "
-        "vanno insieme");
+        "--search, --export, --import, --check, --show, --blank, --append, --set, --serve, "
+        "--history e --undo non vanno insieme");
   }
   line.action = action;
 }
@@ -199,6 +210,22 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       if (line.action == Action::Append || line.action == Action::Set) {
         line.noteText = reader.following(argument);
       }
+    } else if (argument == "--history") {
+      if (line.action == Action::History) throw UsageError("un solo --history");
+      setAction(line, Action::History);
+      // A note's number may follow; anything else is the next argument.
+      if (const std::string* next = reader.peek();
+          reader.hasInlineValue() || (next != nullptr && !next->empty() &&
+                                      next->find_first_not_of("0123456789") == std::string::npos)) {
+        line.noteNumber = noteNumberNamed(argument, reader.value(argument));
+        if (line.noteNumber == 0) throw UsageError("--history: numero di nota non valido: 0");
+      }
+    } else if (argument == "--forget-before") {
+      line.forgetBefore = reader.value(argument);
+      if (line.forgetBefore.empty()) throw UsageError("--forget-before: manca la data");
+    } else if (argument == "--undo") {
+      reader.noValue(argument);
+      setAction(line, Action::Undo);
     } else if (argument == "--restore") {
       reader.noValue(argument);
       line.restore = true;
@@ -236,8 +263,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   requireFor(line.all, action == Action::Export, "--all", "--export");
   requireFor(formatGiven,
              action == Action::Export || action == Action::Import || action == Action::Search ||
-                 action == Action::Show,
-             "--format", "--export, --import, --search o --show");
+                 action == Action::Show || action == Action::History,
+             "--format", "--export, --import, --search, --show o --history");
+  if (action == Action::History && line.format == NoteFormat::Csv) {
+    throw UsageError("--history scrive text o json");
+  }
+  requireFor(!line.forgetBefore.empty(), action == Action::History, "--forget-before", "--history");
+  if (!line.forgetBefore.empty() && (line.noteNumber > 0 || formatGiven)) {
+    throw UsageError("--forget-before non vuole un numero di nota né --format");
+  }
   requireFor(line.restore, action == Action::Import, "--restore", "--import");
   if (line.restore && line.skipBad) throw UsageError("--skip-bad non vale con --restore");
   requireFor(line.delimiter.has_value(), action == Action::Import, "--delimiter", "--import");

@@ -23,7 +23,11 @@ enum class Action {
   Blank,
   Append,
   Set,
-  Serve  // the archive to browsers
+  Serve,  // the archive to browsers
+  // The journal of changes: listed (or trimmed), and its newest change
+  // taken back.
+  History,
+  Undo
 };
 
 // The formats of --export and --import.
@@ -42,7 +46,8 @@ struct CommandLine {
   bool restore = false;           // --import into a new archive, record for record
   std::optional<char> delimiter;  // of a CSV's fields, when not taken from its header
   bool quiet = false;             // no count line, no old and new text; --serve: no access log
-  std::int64_t noteNumber = 0;    // for --show, --blank, --append, --set
+  std::int64_t noteNumber = 0;    // for --show, --blank, --append, --set; --history: 0 for all
+  std::string forgetBefore;       // --history --forget-before DATE, as typed
   std::string noteText;           // UTF-8, for --append and --set
   // --serve and its options.
   std::string listenAddress;  // [ADDRESS:]PORT as typed

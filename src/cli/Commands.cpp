@@ -5,6 +5,7 @@
 #include "cli/CheckCommand.h"
 #include "cli/CommandOutput.h"
 #include "cli/ExportCommand.h"
+#include "cli/HistoryCommand.h"
 #include "cli/ImportCommand.h"
 #include "cli/NoteCommands.h"
 #include "cli/SearchCommand.h"
@@ -48,6 +49,10 @@ int runCommand(const CommandLine& line, std::FILE* in, std::FILE* out, std::FILE
     case Action::Append:
     case Action::Set:
       return runNoteUpdateCommand(line, err);
+    case Action::History:
+      return runHistoryCommand(line, out, err);
+    case Action::Undo:
+      return runUndoCommand(line, out, err);
     default:
       reportMessage(err, "comando non previsto");
       return kStatusTrouble;
