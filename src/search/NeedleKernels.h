@@ -19,6 +19,11 @@ struct Plan {
 #if defined(__x86_64__)
 std::size_t findNeedlesSse2(const Plan& plan, const char* text, std::size_t size, std::size_t from);
 std::size_t findNeedlesAvx2(const Plan& plan, const char* text, std::size_t size, std::size_t from);
+// The same for many needles, at a cost that does not grow with their number.
+std::size_t findNeedlesInBucketsAvx2(const Plan& plan, const char* text, std::size_t size,
+                                     std::size_t from);
+// From this many needles on, the buckets take less work than the probes.
+inline constexpr std::size_t kBucketsFromNeedles = 3;
 #endif
 
 }  // namespace morfeta::needle_kernel

@@ -103,6 +103,9 @@ std::size_t NeedleSearch::findInGroup(Kernel kernel, const needle_kernel::Plan& 
   switch (kernel) {
 #if defined(__x86_64__)
     case Kernel::kAvx2:
+      if (plan.count >= needle_kernel::kBucketsFromNeedles) {
+        return needle_kernel::findNeedlesInBucketsAvx2(plan, text.data(), text.size(), from);
+      }
       return needle_kernel::findNeedlesAvx2(plan, text.data(), text.size(), from);
     case Kernel::kSse2:
       return needle_kernel::findNeedlesSse2(plan, text.data(), text.size(), from);
