@@ -12,12 +12,13 @@ articles and finds them again with -AND-, -OR-, NOT- and the approximate\n\
 ALM- match, which also finds misspelt words.\n\
 .\n\
 From the shell, without the screen: morfeta --search prints the notes an\n\
-expression finds (--count only their number) as text, CSV or JSON;\n\
---show, --blank, --append and --set read and change a note by its number;\n\
---export and --import move notes out and in, --import --restore rebuilds\n\
-an archive byte for byte from an --export --all; --check reads an archive\n\
-for faults; --serve opens it in a web browser. Bash, zsh and fish complete\n\
-its options.\n\
+expression finds (--count only their number) as text, CSV or JSON; the\n\
+commands --show, --blank, --append and --set read and change a note by\n\
+its number, --history lists the changes and --undo takes the last one\n\
+back; --export and --import move notes out and in, and --import --restore\n\
+rebuilds an archive byte for byte from an --export --all; --check reads an\n\
+archive for faults; --serve opens it in a web browser. Bash, zsh and fish\n\
+complete its options.\n\
 .\n\
 A trial archive of notes on old computing magazines is installed under\n\
 /usr/share/morfeta.")
