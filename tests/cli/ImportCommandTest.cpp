@@ -20,6 +20,7 @@
 #include "cli/CommandRun.h"
 #include "cli/JsonValue.h"
 #include "support/FileSystemFaults.h"
+#include "support/JournalReplay.h"
 #include "support/SanitizedBuild.h"
 
 namespace morfeta::testing {
@@ -361,6 +362,9 @@ TEST(ImportCommand, AKillAddsNothingVisibleAndLosesNothing) {
     EXPECT_EQ(records.substr(0, before.size()), before);
     const CommandRun search = runMorfeta({scratch.path().string(), "--search", "NUMERO 199999 "});
     EXPECT_EQ(std::count(search.out.begin(), search.out.end(), '\n'), (after - 2) / kNotes);
+    // The journal holds every import made and reads none as made that the
+    // kill stopped.
+    EXPECT_TRUE(journalAgrees(scratch.path(), {"PRIMA", "SECONDA"}));
   }
   EXPECT_GT(interrupted, 0) << "no kill met a running import";
 }

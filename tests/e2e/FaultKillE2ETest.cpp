@@ -3,7 +3,7 @@
 // burst, without waiting for the screen, so that each run is short. After
 // each kill the archive's files are read directly, and the next run starts
 // on what the kill left, so every run is also a fresh start on a killed
-// archive.
+// archive. After each kill the journal must tell the archive's state.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -24,6 +24,7 @@
 #include "archive/ArchiveDescriptor.h"
 #include "base/Capitals.h"
 #include "support/ArchiveFiles.h"
+#include "support/JournalReplay.h"
 #include "support/Polling.h"
 #include "support/Tmux.h"
 
@@ -360,6 +361,7 @@ void typeUntilKilled(ProgramRuns& runs, const ScriptedRun& session, milliseconds
 TEST(FaultEndToEnd, KilledAtRandomMomentsEveryConfirmedNoteAndChangeIsStored) {
   std::mt19937 random(kSeed);
   std::vector<std::string> notes = {padded("ALFA UNO"), padded("BETA DUE"), padded("GAMMA TRE")};
+  const std::vector<std::string> startNotes = notes;
   ScratchDirectory scratch;
   writeStartingArchive(scratch, notes);
   ProgramRuns runs(scratch);
@@ -414,6 +416,9 @@ TEST(FaultEndToEnd, KilledAtRandomMomentsEveryConfirmedNoteAndChangeIsStored) {
              for (const std::string& row : shown) text += "|" + row + "|\n";
              return text;
            }();
+    // Every change the archive shows is in the journal, and no entry is
+    // read as made whose change the kill stopped.
+    ASSERT_TRUE(journalAgrees(scratch.path(), startNotes));
     notes = stored.notes;
   }
   // The kills must have met both dialogues, or the test proves little.

@@ -87,5 +87,55 @@ TEST(RecordsEndToEnd, ConfirmedNotesSurviveAKilledInsertion) {
   EXPECT_TRUE(term.row(12).starts_with("0005 " + kFieldMark)) << term.dump();
 }
 
+// "Aggiornamento" from the main menu: record `number` extended by `words`
+// and confirmed, or only shown when `words` is empty; then back to the
+// menu.
+void updateByNumber(Tmux& term, const std::string& number, const std::string& words) {
+  ASSERT_TRUE(term.waitFor("Ortavi")) << term.dump();
+  term.press("Space");
+  ASSERT_TRUE(term.waitFor("Aggiornamento")) << term.dump();
+  term.type("a\r");
+  ASSERT_TRUE(term.waitFor("Numero record ? ")) << term.dump();
+  term.type(number + "\r");
+  ASSERT_TRUE(term.waitFor("Annullo  ? ")) << term.dump();
+  if (words.empty()) return;
+  term.type("n");
+  ASSERT_TRUE(term.waitFor("Aggiungo ? ")) << term.dump();
+  term.type("s" + words + "\r");
+  ASSERT_TRUE(waitForConfirmation(term)) << term.dump();
+  term.type("s\r");
+  ASSERT_TRUE(term.waitFor("Immette i nuovi records")) << term.dump();
+}
+
+// A note changed by mistake in the full screen comes back with --undo from
+// the shell, and the full screen then shows the old note.
+TEST(RecordsEndToEnd, AnUpdateTakenBackFromTheShellShowsTheOldNoteAgain) {
+  ScratchDirectory scratch;
+  writeArchive(scratch, {"UNO", "DUE"});
+  {
+    Tmux term(scratch.path());
+    ASSERT_NO_FATAL_FAILURE(updateByNumber(term, "2", "sbagliato"));
+    term.kill(SIGKILL);
+    EXPECT_EQ(term.waitForExit(), 128 + SIGKILL);
+  }
+  ASSERT_EQ(scratch.readFile("PROVA.MRF"), storedRecords({"UNO", "DUE SBAGLIATO"}));
+  {
+    Tmux::Options undo;
+    undo.arguments = {"--undo"};
+    Tmux shell(scratch.path(), undo);
+    EXPECT_EQ(shell.waitForExit(), 0) << shell.dump();
+    EXPECT_TRUE(shell.waitFor("DUE \u2192 DUE SBAGLIATO")) << shell.dump();
+  }
+  EXPECT_EQ(scratch.readFile("PROVA.MRF"), storedRecords({"UNO", "DUE"}));
+  Tmux term(scratch.path());
+  ASSERT_NO_FATAL_FAILURE(updateByNumber(term, "2", ""));
+  EXPECT_TRUE(term.waitUntil([](const std::vector<std::string>& rows) {
+    for (const std::string& row : rows) {
+      if (row == "DUE" + std::string(77, ' ')) return true;
+    }
+    return false;
+  })) << term.dump();
+}
+
 }  // namespace
 }  // namespace morfeta::testing
