@@ -11,7 +11,11 @@ namespace morfeta {
 std::string framedPage(std::string_view archiveName, std::string_view title, std::string_view body,
                        bool writable = false);
 
-// The style sheet of every page, built into the program (/stile.css).
+// What every page loads, built into the program: the style sheet
+// (/stile.css), a little script that no page needs (/morfeta.js) and the
+// icon (/icona.svg).
 extern const char* const kStyleSheet;
+extern const char* const kPageScript;
+extern const char* const kPageIcon;
 
 }  // namespace morfeta

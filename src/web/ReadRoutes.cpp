@@ -37,7 +37,7 @@ void appendNoteList(std::string& page, const std::vector<ShownNote>& notes,
   for (const ShownNote& note : notes) {
     page += "<li><a class=\"numero\" href=\"/nota/" + std::to_string(note.number) + "\">";
     page += shownNumber(note.number);
-    page += "</a><span class=\"testo\">";
+    page += "</a> <span class=\"testo\">";
     appendHtmlText(page, note.text);
     page += "</span></li>\n";
   }

@@ -30,7 +30,7 @@ std::string lowered(std::string text) {
 
 void setSecurityHeaders(httplib::Response& response) {
   response.set_header("Content-Security-Policy",
-                      "default-src 'none'; style-src 'self'; img-src 'self'; "
+                      "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; "
                       "form-action 'self'; frame-ancestors 'none'; base-uri 'none'");
   response.set_header("X-Content-Type-Options", "nosniff");
   response.set_header("Referrer-Policy", "no-referrer");
@@ -91,6 +91,14 @@ void WebApp::handle(const httplib::Request& request, httplib::Response& response
   if (!admitted(request, response)) return;
   if (request.path == "/stile.css") {
     response.set_content(kStyleSheet, "text/css; charset=utf-8");
+    return;
+  }
+  if (request.path == "/morfeta.js") {
+    response.set_content(kPageScript, "text/javascript; charset=utf-8");
+    return;
+  }
+  if (request.path == "/icona.svg") {
+    response.set_content(kPageIcon, "image/svg+xml");
     return;
   }
   try {

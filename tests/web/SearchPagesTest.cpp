@@ -89,7 +89,7 @@ TEST(SearchPages, PagesOfAHundredWithLinksAndRanges) {
   EXPECT_NE(last.body.find("<span>201–250 di 250</span>"), std::string::npos);
   EXPECT_NE(last.body.find("rel=\"prev\" href=\"/?q=NOTA&amp;pagina=2\""), std::string::npos);
   EXPECT_EQ(last.body.find("rel=\"next\""), std::string::npos);
-  EXPECT_NE(last.body.find(">0201</a><span class=\"testo\">NOTA 201<"), std::string::npos);
+  EXPECT_NE(last.body.find(">0201</a> <span class=\"testo\">NOTA 201<"), std::string::npos);
   const httplib::Response json = get(app, "/api/cerca?q=NOTA&pagina=3");
   EXPECT_EQ(occurrences(json.body, "\"numero\""), 50u);
   EXPECT_TRUE(
