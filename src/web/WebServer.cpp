@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "base/PosixFile.h"
 #include "web/ConnectionPool.h"
@@ -109,8 +110,19 @@ std::string WebServer::bind() {
          hostAndPort(address.host, address.port) + "/";
 }
 
-bool WebServer::listen() { return server_->listen_after_bind(); }
+bool WebServer::listen() {
+  const bool served = server_->listen_after_bind();
+  listenEnded_ = true;
+  return served;
+}
 
-void WebServer::stop() { server_->stop(); }
+void WebServer::stop() {
+  // The library forgets a stop asked before its loop runs, so a signal that
+  // comes right after the start waits for the loop.
+  while (!server_->is_running() && !listenEnded_) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  server_->stop();
+}
 
 }  // namespace morfeta

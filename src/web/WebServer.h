@@ -1,6 +1,7 @@
 #pragma once
 #include <httplib.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -34,6 +35,7 @@ class WebServer {
   std::unique_ptr<httplib::Server> server_;
   std::unique_ptr<WebApp> app_;
   std::unique_ptr<AccessLog> log_;
+  std::atomic<bool> listenEnded_ = false;
 };
 
 }  // namespace morfeta

@@ -55,6 +55,14 @@ TEST_F(Serve, ServesOnLoopbackUntilASignalAndExitsZero) {
   }
 }
 
+TEST_F(Serve, ASignalRightAfterTheStartEndsItToo) {
+  for (int k = 0; k < 20; ++k) {
+    ServerProcess server({dir(), "--serve", "0", "--quiet"});
+    ASSERT_TRUE(server.running()) << server.err();
+    EXPECT_EQ(server.stop(SIGTERM), 0) << k;
+  }
+}
+
 TEST_F(Serve, QuietWritesNoLog) {
   ServerProcess server({dir(), "--serve", "0", "--quiet"});
   ASSERT_TRUE(server.running()) << server.err();

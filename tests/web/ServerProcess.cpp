@@ -60,9 +60,23 @@ int ServerProcess::port() const {
 }
 
 int ServerProcess::stop(int signal) {
-  if (running_) {
-    ::kill(pid_, signal);
+  if (!running_) return status_;
+  ::kill(pid_, signal);
+  // A server that does not end within the time it has to finish its
+  // requests is killed, and its status tells so.
+  const bool ended = eventually(
+      [&] {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        running_ = false;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return true;
+      },
+      std::chrono::seconds(10), std::chrono::milliseconds(2));
+  if (!ended) {
+    ::kill(pid_, SIGKILL);
     waitForEnd();
+    status_ = -2;
   }
   return status_;
 }
