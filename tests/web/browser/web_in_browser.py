@@ -37,6 +37,7 @@ try:
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
+    from selenium.webdriver.support import expected_conditions
     from selenium.webdriver.support.ui import WebDriverWait
 except ImportError:
     skip("python3-selenium is not installed")
@@ -104,12 +105,17 @@ def found_count(driver):
     return int(match.group(1))
 
 
+def submitted(driver, element, keys):
+    """Types `keys` into `element` and waits for the page they send to."""
+    page = driver.find_element(By.TAG_NAME, "html")
+    element.send_keys(keys)
+    WebDriverWait(driver, 10).until(expected_conditions.staleness_of(page))
+
+
 def search(driver, expression):
     field = driver.find_element(By.ID, "q")
     field.clear()
-    field.send_keys(expression + Keys.ENTER)
-    WebDriverWait(driver, 10).until(
-        lambda d: d.find_element(By.ID, "q").get_attribute("value") == expression)
+    submitted(driver, field, expression + Keys.ENTER)
 
 
 def command_count(binary, directory, expressions):
@@ -359,16 +365,16 @@ def insert_and_update(binary, work):
     driver = browser()
     try:
         driver.get(server.url + "inserisci")
-        driver.find_element(By.NAME, "nota").send_keys(note + Keys.ENTER)
-        WebDriverWait(driver, 10).until(lambda d: "/nota/" in d.current_url)
+        submitted(driver, driver.find_element(By.NAME, "nota"), note + Keys.ENTER)
+        assert "/nota/" in driver.current_url, driver.current_url
         for name in ("DESCRIVE.MRF", "RIVISTE.MRF"):
             assert (web / name).read_bytes() == (screen / name).read_bytes(), name
         number = driver.current_url.rsplit("/", 1)[1]
         assert int(number) == (web / "RIVISTE.MRF").stat().st_size // 74, driver.current_url
         field = driver.find_element(By.CSS_SELECTOR, "form.nota input[name=nota]")
         field.clear()
-        field.send_keys("corretta" + Keys.ENTER)
-        WebDriverWait(driver, 10).until(lambda d: "CORRETTA" in d.page_source)
+        submitted(driver, field, "corretta" + Keys.ENTER)
+        assert "CORRETTA" in driver.page_source
     finally:
         driver.quit()
         server.stop()
