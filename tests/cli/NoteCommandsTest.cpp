@@ -3,6 +3,7 @@
 // standard error, the refusals that write nothing, and the lock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,22 @@ TEST(NoteUpdateLock, IsRefusedWithFailure70WhileAnotherProgramHoldsTheArchive) {
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("errore 70"), std::string::npos) << run.err;
   EXPECT_EQ(scratch.readFile("PROVA.MRF"), storedRecords({"UNO"}));
+}
+
+// Each command is one change of the journal, however many records it
+// rewrites, and --undo takes it back whole.
+TEST(NoteUpdateJournal, EachCommandIsOneChangeThatUndoTakesBack) {
+  ScratchDirectory scratch;
+  writeArchive(scratch, kNotes);
+  const std::string dir = scratch.path().string();
+  const std::string before = scratch.readFile("PROVA.MRF");
+  ASSERT_EQ(runMorfeta({dir, "--set", "3", "nuovo"}).status, 0);
+  const CommandRun history = runMorfeta({dir, "--history"});
+  EXPECT_EQ(history.status, 0) << history.err;
+  ASSERT_EQ(std::count(history.out.begin(), history.out.end(), '\n'), 1) << history.out;
+  EXPECT_NE(history.out.find("\taggiornamento\t0002,0003\t"), std::string::npos) << history.out;
+  ASSERT_EQ(runMorfeta({dir, "--undo"}).status, 0);
+  EXPECT_EQ(scratch.readFile("PROVA.MRF"), before);
 }
 
 }  // namespace
