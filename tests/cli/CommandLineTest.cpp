@@ -49,6 +49,17 @@ TEST(CommandLine, ReadsEachCommandWithItsOptions) {
   EXPECT_TRUE(line.restore);
   EXPECT_EQ(line.delimiter, ';');
 
+  // The note's number after --history is optional: a word of digits only.
+  line = parseCommandLine({"--history", "12", "--format", "json"});
+  EXPECT_EQ(line.action, Action::History);
+  EXPECT_EQ(line.noteNumber, 12);
+  line = parseCommandLine({"--history", "dir"});
+  EXPECT_EQ(line.noteNumber, 0);
+  EXPECT_EQ(line.directory, "dir");
+  EXPECT_EQ(parseCommandLine({"--history", "--forget-before", "2026-01-01"}).forgetBefore,
+            "2026-01-01");
+  EXPECT_EQ(parseCommandLine({"--undo", "dir"}).action, Action::Undo);
+
   EXPECT_EQ(parseCommandLine({"--", "--strano"}).directory, "--strano");
   EXPECT_EQ(parseCommandLine({"--check"}).action, Action::Check);
   EXPECT_EQ(parseCommandLine({"--help"}).action, Action::Help);
@@ -83,6 +94,13 @@ TEST(CommandLine, RefusesWhatMakesNoSense) {
       {"--import", "-", "--format", "csv", "--delimiter", "|"},
       {"--export", "-q"},
       {"--check", "--format", "csv"},
+      {"--history", "0"},
+      {"--history", "--format", "csv"},
+      {"--history", "1", "--history"},
+      {"--forget-before", "2026-01-01"},
+      {"--history", "3", "--forget-before", "2026-01-01"},
+      {"--undo", "--history"},
+      {"--undo=1"},
   };
   for (const auto& arguments : refused) {
     std::string joined;
