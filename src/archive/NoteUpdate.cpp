@@ -51,7 +51,7 @@ std::variant<std::string, UpdateRefusal> wordsFitting(std::string_view utf8,
   if (const auto control = std::find_if(words.begin(), words.end(), isControlCode);
       control != words.end()) {
     return UpdateRefusal{static_cast<std::size_t>(control - words.begin()) + 1,
-                         "carattere di controllo"};
+                         conversionProblemText(Cp437Conversion::Problem::Control)};
   }
   if (words.empty()) return UpdateRefusal{0, "nessun testo da aggiungere"};
   const auto width = static_cast<std::size_t>(room.width);

@@ -20,7 +20,9 @@ InputProblem problemOf(const InputNoteText& note, const std::string& cp437, std:
     return InputProblem{note.line, note.column + column - 1, std::move(message)};
   };
   for (std::size_t k = 0; k < cp437.size(); ++k) {
-    if (isControlCode(cp437[k])) return at(k + 1, "carattere di controllo");
+    if (isControlCode(cp437[k])) {
+      return at(k + 1, conversionProblemText(Cp437Conversion::Problem::Control));
+    }
   }
   const std::size_t length = past > 0 ? cp437.size() + past : cp437.find_last_not_of(' ') + 1;
   if (length > static_cast<std::size_t>(kLongestNote)) {
