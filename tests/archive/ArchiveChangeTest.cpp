@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "archive/ArchiveChange.h"
+#include "archive/ChangeUndo.h"
 #include "archive/JournalFile.h"
 #include "archive/NewArchive.h"
 #include "support/ArchiveFiles.h"
@@ -228,6 +229,43 @@ INSTANTIATE_TEST_SUITE_P(
                          scratch.writeFile(kJournalFileName, formatJournalEntry(other));
                        }}),
     [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(ArchiveChangeTest, AnUndoSkipsAnInterruptedChangeAndTakesBackTheInsertionBeforeIt) {
+  appendRecords(archive, {"QUATTRO"});
+  ArchiveChange both(archive, ChangeKind::Update);
+  both.overwrite(2, "");
+  both.append({"DUE IN FONDO"});
+  both.commit();
+  // An update whose entry reached the disk but whose change did not.
+  JournalEntry lost = entries().back();
+  lost.sequence = 3;
+  lost.countBefore = lost.countAfter = 5;
+  lost.records = {{1, storedRecord("UNO"), storedRecord("MAI")}};
+  scratch.writeFile(kJournalFileName, journal() + formatJournalEntry(lost));
+  closeArchive(archive);
+  openArchive(archive);
+
+  const JournalHistory history = archiveHistory(archive);
+  ASSERT_EQ(history.entries.size(), 3u);
+  EXPECT_TRUE(history.entries[2].interrupted);
+  UndoOutcome undone = undoNewestChange(archive);
+  ASSERT_TRUE(undone.takenBack) << undone.refusal;
+  EXPECT_EQ(undone.takenBack->entry.sequence, 2) << "the interrupted one is never undone";
+  EXPECT_EQ(notes(), (std::vector<std::string>{"UNO", "DUE", "TRE", "QUATTRO"}));
+
+  undone = undoNewestChange(archive);
+  ASSERT_TRUE(undone.takenBack) << undone.refusal;
+  EXPECT_EQ(undone.takenBack->entry.kind, ChangeKind::Insertion);
+  EXPECT_EQ(notes(), (std::vector<std::string>{"UNO", "DUE", "TRE"}));
+  EXPECT_EQ(records().substr(3 * kRecordLength, kRecordLength), storedRecord("QUATTRO"))
+      << "the record stays past the count";
+  EXPECT_EQ(undoNewestChange(archive).refusal, "nessun cambiamento da ripristinare");
+  const std::vector<JournalEntry> written = entries();
+  ASSERT_EQ(written.size(), 5u);
+  EXPECT_TRUE(written[3].previousInterrupted);
+  EXPECT_EQ(written[3].takesBack, 2);
+  EXPECT_EQ(written[4].takesBack, 1);
+}
 
 TEST(JournalFileName, FollowsTheLetterCaseOfTheDescriptor) {
   testing::ScratchDirectory upper;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "screens/InsertNotes.h"
+#include "support/FailureOf.h"
 #include "support/ScreenAfter.h"
 #include "support/ScreenPicture.h"
 #include "support/ScreenText.h"
@@ -134,6 +135,19 @@ TEST_F(InsertNotesTest, APastedListFillsTheFieldWithItsFirstLineAndAnswersNothin
   EXPECT_EQ(offeredNumbers(), (std::vector<std::string>{"0001 ", "0001 ", "0002 "}));
   EXPECT_EQ(recordBytes(), storedRecord("ALTRO"));
   EXPECT_EQ(descriptorFile(), descriptorBytes(1));
+}
+
+// The archive opens and reads as always beside a journal no change may be
+// written to; the confirmed note is refused with failure 75, unwritten.
+TEST_F(InsertNotesTest, AConfirmedNoteBesideAJournalThatIsALinkIsFailure75AndUnwritten) {
+  makeArchive({"UNO"});
+  std::filesystem::create_symlink("/dev/null", scratch.path() / "GIORNALE.MRG");
+  keys.type("due").enter().type("s").enter();
+
+  EXPECT_EQ(testing::failureOf([&] { InsertNotes(session); }), failures::kPathFileAccessError);
+  EXPECT_EQ(recordBytes(), storedRecord("UNO"));
+  EXPECT_EQ(descriptorFile(), descriptorBytes(1));
+  EXPECT_TRUE(std::filesystem::is_symlink(scratch.path() / "GIORNALE.MRG"));
 }
 
 TEST_F(InsertNotesTest, EscapeAtTheConfirmationEchoesNo) {
