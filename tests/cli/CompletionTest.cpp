@@ -104,6 +104,20 @@ std::vector<std::string> fishHome(const fs::path& home) {
           "XDG_DATA_HOME=" + (home / ".local/share").string()};
 }
 
+// The candidates fish offers for the command line `line` typed in
+// `directory`, without their descriptions.
+std::set<std::string> fishCandidates(const fs::path& directory, const std::string& line) {
+  const CommandRun run =
+      runProgram({"fish", "--no-config", "-c", "cd $argv[1]; source $argv[2]; complete -C $argv[3]",
+                  directory.string(), completionFile("morfeta.fish").string(), line},
+                 "", fishHome(directory));
+  std::set<std::string> candidates;
+  for (const std::string& candidate : linesOf(run.out)) {
+    candidates.insert(candidate.substr(0, candidate.find('\t')));
+  }
+  return candidates;
+}
+
 // Fish: the completions the file defines, as fish lists them back; a value
 // is what an exclusive, file or required-parameter completion takes.
 Offered fishOffers(const fs::path& home) {
@@ -265,15 +279,7 @@ TEST(Completion, FishOffersNamesWithBlanksWhole) {
       {"morfeta --format j", {"json"}},
   };
   for (const auto& [line, expected] : cases) {
-    const CommandRun run = runProgram(
-        {"fish", "--no-config", "-c", "cd $argv[1]; source $argv[2]; complete -C $argv[3]",
-         scratch.path().string(), completionFile("morfeta.fish").string(), line},
-        "", fishHome(scratch.path()));
-    std::set<std::string> offered;
-    for (const std::string& candidate : linesOf(run.out)) {
-      offered.insert(candidate.substr(0, candidate.find('\t')));
-    }
-    EXPECT_EQ(offered, expected) << line;
+    EXPECT_EQ(fishCandidates(scratch.path(), line), expected) << line;
   }
 }
 
@@ -293,12 +299,8 @@ TEST(Completion, NothingForTheTextOfANote) {
               "\n")
         << option;
     if (!installed("fish")) continue;
-    const CommandRun fish = runProgram(
-        {"fish", "--no-config", "-c", "cd $argv[1]; source $argv[2]; complete -C $argv[3]",
-         scratch.path().string(), completionFile("morfeta.fish").string(),
-         std::string("morfeta ") + option + " 3 dir"},
-        "", fishHome(scratch.path()));
-    EXPECT_EQ(fish.out, "") << option;
+    EXPECT_TRUE(fishCandidates(scratch.path(), std::string("morfeta ") + option + " 3 dir").empty())
+        << option;
   }
 }
 
