@@ -6,6 +6,7 @@
 
 #include "menu/ExitConfirmation.h"
 #include "menu/MainMenu.h"
+#include "support/MainScreenPicture.h"
 #include "support/ScreenAfter.h"
 #include "support/ScreenPicture.h"
 #include "support/SessionFixture.h"
@@ -14,77 +15,51 @@ namespace morfeta {
 namespace {
 
 using testing::expectPicture;
+using testing::kMainScreen;
+using testing::kMainScreenColours;
+using testing::kMainScreenLegend;
 using testing::screenAfter;
 
 using testing::SessionFixture;
 
-// The box over the main screen, "Resta" highlighted, as the menu's last
-// entry leaves it.
-const std::vector<std::string> kBoxOverTheMenu = {
-    "",
-    "",
-    "                                  PROVA",
-    "",
-    "                                           by Ortavi",
-    "",
-    "",
-    "",
-    "                           ╔═════════════════════════╗",
-    "                           ║       Inserimento       ║",
-    "                           ║         Ricerca         ║",
-    "                           ║         Visione         ║",
-    "                           ║      Aggiornamento      ║",
-    "                           ║        Tabulati         ║",
-    "                           ║          Nuovo          ║",
-    "                           ║          Help           ║",
-    "                           ║     Fine Programma  ╔════════════════════╗",
-    "                           ╚═════════════════════║       Resta        ║",
-    "                             ▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄║      Confermo      ║",
-    "                                                 ╚════════════════════╝",
-    "                                                   ▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄",
-    "               Esce dal programma e torna al sistema operativo",
-    "",
-    "                Ritorna al Menu SENZA abbandonare il programma",
-};
-
 // g grey screen (15 on 7), f the menu's frame (15 on 4), e its entries
 // (7 on 4), h a highlight and a help line (0 on 7), s shadow (7 on 0), F the
 // box's frame (15 on 5), E its entries (7 on 5).
-const std::map<char, int> kLegend = {{'g', 0x7F}, {'f', 0x4F}, {'e', 0x47}, {'h', 0x70},
-                                     {'s', 0x07}, {'F', 0x5F}, {'E', 0x57}};
+std::map<char, int> boxLegend() {
+  std::map<char, int> legend = kMainScreenLegend;
+  legend.insert({{'F', 0x5F}, {'E', 0x57}});
+  return legend;
+}
 
 const std::string kMenuEntry = "gggggggggggggggggggggggggggfeeeeeeeeeeeeeeeeeeeeeeeeefsg";
-const std::string kMenuHighlight = "gggggggggggggggggggggggggggfhhhhhhhhhhhhhhhhhhhhhhhhhfsg";
 const std::string kBoxEntry = "FEEEEEEEEEEEEEEEEEEEEFsg";
 const std::string kBoxHighlight = "FhhhhhhhhhhhhhhhhhhhhFsg";
 
-const std::vector<std::string> kBoxOverTheMenuColours = {
-    "g",
-    "g",
-    "g",
-    "g",
-    "g",
-    "g",
-    "g",
-    "g",
-    "gggggggggggggggggggggggggggfffffffffffffffffffffffffffg",
-    kMenuEntry,
-    kMenuEntry,
-    kMenuEntry,
-    kMenuEntry,
-    kMenuEntry,
-    kMenuEntry,
-    kMenuEntry,
-    "gggggggggggggggggggggggggggfhhhhhhhhhhhhhhhhhhhhhFFFFFFFFFFFFFFFFFFFFFFg",
-    "gggggggggggggggggggggggggggffffffffffffffffffffffF" + kBoxHighlight.substr(1),
-    "gggggggggggggggggggggggggggggssssssssssssssssssss" + kBoxEntry,
-    "gggggggggggggggggggggggggggggggggggggggggggggggggFFFFFFFFFFFFFFFFFFFFFFsg",
-    "gggggggggggggggggggggggggggggggggggggggggggggggggggsssssssssssssssssssssg",
-    "h",
-    "g",
-    "h",
-    "g",
-};
+// The box over the main screen, "Resta" highlighted, as the menu's last
+// entry leaves it.
+std::vector<std::string> boxOverTheMenu() {
+  std::vector<std::string> rows = kMainScreen;
+  rows[16] = "                           ║     Fine Programma  ╔════════════════════╗";
+  rows[17] = "                           ╚═════════════════════║       Resta        ║";
+  rows[18] = "                             ▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄║      Confermo      ║";
+  rows[19] = "                                                 ╚════════════════════╝";
+  rows[20] = "                                                   ▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄";
+  rows[21] = "               Esce dal programma e torna al sistema operativo";
+  rows[23] = "                Ritorna al Menu SENZA abbandonare il programma";
+  return rows;
+}
+
+std::vector<std::string> boxOverTheMenuColours() {
+  std::vector<std::string> colours = kMainScreenColours;
+  colours[9] = kMenuEntry;
+  colours[16] = "gggggggggggggggggggggggggggfhhhhhhhhhhhhhhhhhhhhhFFFFFFFFFFFFFFFFFFFFFFg";
+  colours[17] = "gggggggggggggggggggggggggggffffffffffffffffffffffF" + kBoxHighlight.substr(1);
+  colours[18] = "gggggggggggggggggggggggggggggssssssssssssssssssss" + kBoxEntry;
+  colours[19] = "gggggggggggggggggggggggggggggggggggggggggggggggggFFFFFFFFFFFFFFFFFFFFFFsg";
+  colours[20] = "gggggggggggggggggggggggggggggggggggggggggggggggggggsssssssssssssssssssssg";
+  colours[23] = "h";
+  return colours;
+}
 
 class ExitConfirmationTest : public SessionFixture {
  protected:
@@ -102,19 +77,19 @@ TEST_F(ExitConfirmationTest, SmallBoxOverTheMainScreen) {
   EXPECT_TRUE(keys.exhausted());
 
   // The main menu stays visible around the box, with its last help line.
-  expectPicture(screenAfter(keys, "F\r"), kBoxOverTheMenu, kBoxOverTheMenuColours, kLegend);
+  expectPicture(screenAfter(keys, "F\r"), boxOverTheMenu(), boxOverTheMenuColours(), boxLegend());
 
   // "C" moves the highlight to "Confermo"; its help line replaces the other.
   // The box opened last from a fresh menu, its first entry highlighted.
-  std::vector<std::string> rows = kBoxOverTheMenu;
-  rows[21] = "                     Immette i nuovi records nell'archivio";
+  std::vector<std::string> rows = boxOverTheMenu();
+  rows[21] = kMainScreen[21];
   rows[23] = "            E' confermata l'intenzione di abbandonare il programma";
-  std::vector<std::string> colours = kBoxOverTheMenuColours;
-  colours[9] = kMenuHighlight;
+  std::vector<std::string> colours = boxOverTheMenuColours();
+  colours[9] = kMainScreenColours[9];
   colours[16] = "gggggggggggggggggggggggggggfeeeeeeeeeeeeeeeeeeeeeFFFFFFFFFFFFFFFFFFFFFFg";
   colours[17] = "gggggggggggggggggggggggggggffffffffffffffffffffffF" + kBoxEntry.substr(1);
   colours[18] = "gggggggggggggggggggggggggggggssssssssssssssssssss" + kBoxHighlight;
-  expectPicture(keys.waits().back(), rows, colours, kLegend);
+  expectPicture(keys.waits().back(), rows, colours, boxLegend());
 }
 
 TEST_F(ExitConfirmationTest, RestaAndEscReturnToAFreshMenu) {

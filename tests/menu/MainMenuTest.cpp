@@ -7,6 +7,7 @@
 #include "archive/OpenArchive.h"
 #include "menu/MainMenu.h"
 #include "menu/StartUp.h"
+#include "support/MainScreenPicture.h"
 #include "support/ScreenAfter.h"
 #include "support/ScreenPicture.h"
 #include "support/SessionFixture.h"
@@ -17,68 +18,10 @@ namespace {
 using testing::screenAfter;
 
 using testing::expectPicture;
+using testing::kMainScreen;
+using testing::kMainScreenColours;
+using testing::kMainScreenLegend;
 using testing::SessionFixture;
-
-const std::vector<std::string> kMainScreen = {
-    "",
-    "",
-    "                                  PROVA",
-    "",
-    "                                           by Ortavi",
-    "",
-    "",
-    "",
-    "                           ╔═════════════════════════╗",
-    "                           ║       Inserimento       ║",
-    "                           ║         Ricerca         ║",
-    "                           ║         Visione         ║",
-    "                           ║      Aggiornamento      ║",
-    "                           ║        Tabulati         ║",
-    "                           ║          Nuovo          ║",
-    "                           ║          Help           ║",
-    "                           ║     Fine Programma      ║",
-    "                           ╚═════════════════════════╝",
-    "                             ▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄",
-    "",
-    "",
-    "                     Immette i nuovi records nell'archivio",
-    "",
-    "",
-    "",
-};
-
-// g grey screen (15 on 7), f frame (15 on 4), e entry (7 on 4),
-// h highlight and help line (0 on 7), s shadow (7 on 0).
-const std::map<char, int> kLegend = {
-    {'g', 0x7F}, {'f', 0x4F}, {'e', 0x47}, {'h', 0x70}, {'s', 0x07}};
-
-const std::vector<std::string> kMainColours = {
-    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
-    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
-    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
-    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
-    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
-    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
-    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
-    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
-    "gggggggggggggggggggggggggggfffffffffffffffffffffffffffgggggggggggggggggggggggggg",
-    "gggggggggggggggggggggggggggfhhhhhhhhhhhhhhhhhhhhhhhhhfsggggggggggggggggggggggggg",
-    "gggggggggggggggggggggggggggfeeeeeeeeeeeeeeeeeeeeeeeeefsggggggggggggggggggggggggg",
-    "gggggggggggggggggggggggggggfeeeeeeeeeeeeeeeeeeeeeeeeefsggggggggggggggggggggggggg",
-    "gggggggggggggggggggggggggggfeeeeeeeeeeeeeeeeeeeeeeeeefsggggggggggggggggggggggggg",
-    "gggggggggggggggggggggggggggfeeeeeeeeeeeeeeeeeeeeeeeeefsggggggggggggggggggggggggg",
-    "gggggggggggggggggggggggggggfeeeeeeeeeeeeeeeeeeeeeeeeefsggggggggggggggggggggggggg",
-    "gggggggggggggggggggggggggggfeeeeeeeeeeeeeeeeeeeeeeeeefsggggggggggggggggggggggggg",
-    "gggggggggggggggggggggggggggfeeeeeeeeeeeeeeeeeeeeeeeeefsggggggggggggggggggggggggg",
-    "gggggggggggggggggggggggggggfffffffffffffffffffffffffffsggggggggggggggggggggggggg",
-    "gggggggggggggggggggggggggggggssssssssssssssssssssssssssggggggggggggggggggggggggg",
-    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
-    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
-    "hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh",
-    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
-    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
-    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
-};
 
 // Operations that only note that they ran, and scribble over the screen as
 // a real operation would.
@@ -120,7 +63,7 @@ TEST_F(MainMenuTest, MainScreenCellByCell) {
   keys.escape();
   run();
   ASSERT_EQ(keys.waits().size(), 1u);
-  expectPicture(keys.waits().front(), kMainScreen, kMainColours, kLegend);
+  expectPicture(keys.waits().front(), kMainScreen, kMainScreenColours, kMainScreenLegend);
 }
 
 TEST_F(MainMenuTest, HelpLinesStartAtTheirColumns) {
@@ -156,7 +99,7 @@ TEST_F(MainMenuTest, HelpLinesStartAtTheirColumns) {
   }
   // The ninth move wrapped back to the first entry.
   expectPicture(screenAfter(keys, std::vector<Key>(8, Key::withScan(keys::kDown))), kMainScreen,
-                kMainColours, kLegend);
+                kMainScreenColours, kMainScreenLegend);
 }
 
 struct DispatchCase {
@@ -197,8 +140,8 @@ TEST_F(MainMenuTest, EveryReturnRedrawsTheMenuFromScratchOnEntryOne) {
   EXPECT_EQ(run(), MenuExit::Confirmed);
   EXPECT_EQ(calls, (std::vector<std::string>{"listing", "exit", "exit"}));
   ASSERT_EQ(keys.waits().size(), 5u);
-  expectPicture(screenAfter(keys, "T\r"), kMainScreen, kMainColours, kLegend);
-  expectPicture(screenAfter(keys, "T\rF\r"), kMainScreen, kMainColours, kLegend);
+  expectPicture(screenAfter(keys, "T\r"), kMainScreen, kMainScreenColours, kMainScreenLegend);
+  expectPicture(screenAfter(keys, "T\rF\r"), kMainScreen, kMainScreenColours, kMainScreenLegend);
   EXPECT_TRUE(session.archive.records.isOpen());
 }
 
@@ -224,7 +167,7 @@ TEST_F(MainMenuTest, NameWithTrailingBlanksLooksTheSame) {
   session.archive.descriptor.name = "PROVA   ";
   keys.escape();
   run();
-  expectPicture(keys.waits().front(), kMainScreen, kMainColours, kLegend);
+  expectPicture(keys.waits().front(), kMainScreen, kMainScreenColours, kMainScreenLegend);
 }
 
 // ReEntry reads the descriptor again after each creation: a creation that

@@ -19,6 +19,7 @@ using testing::screenAfter;
 
 using testing::expectPicture;
 using testing::failureOf;
+using testing::kDialogueColours;
 using testing::storedRecord;
 using testing::textAt;
 
@@ -49,33 +50,31 @@ TEST_F(Creation, DialogueLayoutAndTheNewArchive) {
   std::filesystem::create_directory(scratch.path() / "dati");
   ArchiveCreation(session);
 
-  // n plain text (7 on 0), b bright text (15 on 0), e the editor's field
-  // (1 on 2), here 8 wide from column 24.
-  const std::map<char, int> legend = {{'n', 0x07}, {'b', 0x0F}, {'e', 0x21}};
+  // The name's field is 8 wide from column 24.
   const std::string nameColours = std::string(23, 'n') + std::string(10, 'b') + "n";
   std::vector<std::string> rows = {"", "                             FORMAZIONE ARCHIVIO", "", "",
                                    " -Nome dell'archivio ? ►▬       ◄"};
   expectPicture(keys.waits().front(), rows,
                 {"n", "n", "n", "n", std::string(23, 'n') + std::string(10, 'e') + "n", "n"},
-                legend);
+                kDialogueColours);
 
   rows.back() = " -Nome dell'archivio ?  Nuovo";
   rows.insert(rows.end(), {"", "Path  es. A:\\     : ? "});
   const TextScreen& path = screenAfter(keys, "Nuovo\r");
-  expectPicture(path, rows, {"n", "n", "n", "n", nameColours, "n"}, legend);
+  expectPicture(path, rows, {"n", "n", "n", "n", nameColours, "n"}, kDialogueColours);
   EXPECT_EQ(path.column(), 23);
 
   rows.back() += "dati/";
   rows.insert(rows.end(), {"", "    ATTENTO: se vi è già un archivio Morfeta, verrà cancellato !!",
                            "", "                             Devo procedere ? "});
   const TextScreen& confirm = keys.waits().back();
-  expectPicture(confirm, rows, {"n", "n", "n", "n", nameColours, "n"}, legend);
+  expectPicture(confirm, rows, {"n", "n", "n", "n", nameColours, "n"}, kDialogueColours);
   EXPECT_EQ(confirm.column(), 47);
   rows.back() += "Si";
   expectPicture(
       screen, rows,
       {"n", "n", "n", "n", nameColours, "n", "n", "n", "n", "n", std::string(46, 'n') + "bbn", "n"},
-      legend);
+      kDialogueColours);
 
   EXPECT_EQ(scratch.readFile("DESCRIVE.MRF"), "Nuovo   \r\n 0 \r\ndati/\r\nConfiguraPIC\r\n");
   EXPECT_TRUE(exists("dati/Nuovo.MRF"));

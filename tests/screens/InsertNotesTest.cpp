@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@ namespace {
 
 using testing::columns;
 using testing::expectPicture;
+using testing::kDialogueColours;
 using testing::screenAfter;
 using testing::storedRecord;
 
@@ -24,9 +24,6 @@ std::string descriptorBytes(std::int64_t count) {
   return "PROVA\r\n " + std::to_string(count) + " \r\n\r\nConfiguraPIC\r\n";
 }
 
-// n plain text (7 on 0), b bright text (15 on 0), e the editor's field
-// (1 on 2).
-const std::map<char, int> kLegend = {{'n', 0x07}, {'b', 0x0F}, {'e', 0x21}};
 // A note's field after its number: from column 6 to 79, 72 wide.
 const std::string kFieldRow = "nnnnn" + std::string(74, 'e') + "n";
 const std::string kTypedRow = "nnnnn" + std::string(74, 'b') + "n";
@@ -63,20 +60,20 @@ TEST_F(InsertNotesTest, ShowsTheLastNoteAndAppendsAConfirmedNote) {
   std::vector<std::string> colours(11, "n");
   colours.push_back(kFieldRow);
   colours.push_back("n");
-  expectPicture(keys.waits().front(), rows, colours, kLegend);
+  expectPicture(keys.waits().front(), rows, colours, kDialogueColours);
 
   // At "Confermi ? " the note still stands as typed, under the last note.
   rows.back() = "0013  libro di prova";
   rows.insert(rows.end(), {"", "                            Confermi ? "});
   colours[11] = kTypedRow;
   const TextScreen& confirming = screenAfter(keys, "libro di prova\r");
-  expectPicture(confirming, rows, colours, kLegend);
+  expectPicture(confirming, rows, colours, kDialogueColours);
   EXPECT_EQ(confirming.column(), 40);
 
   rows.back() += "Si";
   rows.insert(rows.end(), {"", "", "", "0014 " + kEmptyField});
   colours.insert(colours.end(), {std::string(39, 'n') + "bbn", "n", "n", "n", kFieldRow, "n"});
-  expectPicture(screenAfter(keys, "libro di prova\rs"), rows, colours, kLegend);
+  expectPicture(screenAfter(keys, "libro di prova\rs"), rows, colours, kDialogueColours);
 
   EXPECT_EQ(recordBytes(), testing::storedRecords(notes) + storedRecord("LIBRO DI PROVA"));
   EXPECT_EQ(descriptorFile(), descriptorBytes(13));

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@ namespace {
 
 using testing::columns;
 using testing::expectPicture;
+using testing::kDialogueColours;
 using testing::screenAfter;
 using testing::storedRecord;
 
@@ -23,9 +23,6 @@ std::string padded(const std::string& text) { return storedRecord(text).substr(0
 
 const std::string kQuestion = std::string(28, ' ') + "Numero record ? ";
 
-// n plain text (7 on 0), b bright text (15 on 0), e the editor's field
-// (1 on 2), a the text the appended words follow (14 on 2).
-const std::map<char, int> kLegend = {{'n', 0x07}, {'b', 0x0F}, {'e', 0x21}, {'a', 0x2E}};
 // The colours of a row that shows a whole note, and of a row with a
 // question whose answer is echoed at column 40, or in a field at 45.
 const std::string kNoteRow = std::string(72, 'b') + "n";
@@ -67,7 +64,7 @@ TEST_F(UpdateByNumberTest, BlanksANoteInPlace) {
                     "",
                     "                            Numero record ? ►▬   ◄",
                 },
-                {"n", "n", "n", std::string(44, 'n') + "eeeeeen", "n"}, kLegend);
+                {"n", "n", "n", std::string(44, 'n') + "eeeeeen", "n"}, kDialogueColours);
   expectPicture(screen,
                 {
                     "",
@@ -86,7 +83,7 @@ TEST_F(UpdateByNumberTest, BlanksANoteInPlace) {
                 },
                 {"n", "n", "n", kNumberRow, "n", kNoteRow, "n", kAnswerRow, kNoteRow, "n",
                  kAnswerRow, "n", kNumberRow, "n"},
-                kLegend);
+                kDialogueColours);
 
   EXPECT_EQ(recordBytes(), archiveOf({"UNO", "DUE", "", "QUATTRO", "CINQUE"}));
   expectDescriptorUntouched(5);
@@ -118,7 +115,7 @@ TEST_F(UpdateByNumberTest, AppendsWordsInCapitalsAfterTheLastWord) {
   std::vector<std::string> colours = askedColours;
   rows.push_back("GATTO NERO ►▬" + std::string(60, ' ') + "◄");
   colours.push_back(std::string(11, 'a') + std::string(63, 'e') + "n");
-  expectPicture(screenAfter(keys, "2\rns"), rows, colours, kLegend);
+  expectPicture(screenAfter(keys, "2\rns"), rows, colours, kDialogueColours);
 
   rows = asked;
   colours = askedColours;
@@ -127,7 +124,7 @@ TEST_F(UpdateByNumberTest, AppendsWordsInCapitalsAfterTheLastWord) {
                            "                            Numero record ?     ="});
   colours.insert(colours.end(), {std::string(11, 'a') + std::string(63, 'b') + "n", kNoteRow, "n",
                                  kAnswerRow, "n", kNumberRow, "n"});
-  expectPicture(screen, rows, colours, kLegend);
+  expectPicture(screen, rows, colours, kDialogueColours);
 
   EXPECT_EQ(recordBytes(), archiveOf({"CANE", "GATTO NERO E BIANCO"}));
   expectDescriptorUntouched(2);

@@ -23,6 +23,12 @@ inline std::string pictureRow(std::string_view utf8) {
   return bytes;
 }
 
+// The colours of the dialogues: n plain text (7 on 0), b bright text (15 on
+// 0), e the line editor's field (1 on 2), a the text a field appends to (14
+// on 2).
+inline const std::map<char, int> kDialogueColours = {
+    {'n', 0x07}, {'b', 0x0F}, {'e', 0x21}, {'a', 0x2E}};
+
 // The screen as a picture is written: its rows in UTF-8, trailing blanks
 // dropped, then one letter of `legend` per cell ('?' for a colour it
 // lacks), trailing repeats of a row's last letter dropped.
