@@ -8,4 +8,5 @@ set(MORFETA_FUZZ_TARGETS
     "key_decoder_fuzzer:morfeta_console"
     "text_screen_fuzzer:morfeta_console"
     "line_editor_fuzzer:morfeta_editor"
-    "import_fuzzer:morfeta_cli")
+    "import_fuzzer:morfeta_cli"
+    "web_request_fuzzer:morfeta_web")
