@@ -6,6 +6,7 @@
 
 #include "archive/ArchiveLock.h"
 #include "base/Failure.h"
+#include "cli/CommandRun.h"
 #include "support/ArchiveFiles.h"
 #include "support/FailureOf.h"
 #include "support/ScratchDirectory.h"
@@ -60,6 +61,10 @@ TEST_F(WritePages, AnInsertionStoresAsTheInsertionStores) {
                                       std::string(29, 'A')}));
   EXPECT_EQ(scratch_.readFile("DESCRIVE.MRF"), descriptorText(5));
   EXPECT_NE(get(app, "/api/nota/5").body.find(std::string(100, 'A')), std::string::npos);
+  // Journalled as every change is.
+  const CommandRun history = runMorfeta({scratch_.path().string(), "--history"});
+  EXPECT_EQ(history.status, 0) << history.err;
+  EXPECT_NE(history.out.find("TRE CITT"), std::string::npos) << history.out;
 }
 
 TEST_F(WritePages, RefusedNotesWithTheirColumnAndNothingWritten) {
