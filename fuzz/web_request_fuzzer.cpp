@@ -29,8 +29,7 @@ void check(bool condition) {
 class FuzzArchive {
  public:
   FuzzArchive() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "morfeta-fuzz-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "morfeta-fuzz-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     path_ = pattern;
     std::ofstream(path_ / "DESCRIVE.MRF", std::ios::binary)
