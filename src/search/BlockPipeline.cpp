@@ -1,6 +1,7 @@
 #include "search/BlockPipeline.h"
 
 #include <algorithm>
+#include <atomic>
 #include <system_error>
 
 #include "search/ScanThreads.h"
@@ -15,7 +16,7 @@ BlockPipeline::BlockPipeline(const RecordFile& records, std::int64_t noteCount,
       lister_(lister),
       blockCount_((noteCount_ + kBlockRecords - 1) / kBlockRecords) {
   const std::size_t threads = scanThreadsFor(noteCount_);
-  slots_.resize(std::max<std::size_t>(1, 2 * threads));
+  slots_ = std::vector<Slot>(std::max<std::size_t>(1, 2 * threads));
   threads_.reserve(threads);
   try {
     for (std::size_t t = 0; t < threads; ++t) {
@@ -38,11 +39,11 @@ BlockPipeline::BlockPipeline(const RecordFile& records, std::int64_t noteCount,
 BlockPipeline::~BlockPipeline() { stopThreads(); }
 
 void BlockPipeline::stopThreads() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
+  stopping_.store(true);
+  for (Slot& slot : slots_) {
+    slot.letGo.store(blockCount_);  // past any block a thread may wait for
+    slot.letGo.notify_all();
   }
-  slotFree_.notify_all();
   for (std::thread& thread : threads_) thread.join();
 }
 
@@ -68,43 +69,50 @@ void BlockPipeline::match(ScannedBlock& block, QueryMatcher& matcher, bool first
 }
 
 void BlockPipeline::work(QueryMatcher matcher) {
-  const auto slotCount = static_cast<std::int64_t>(slots_.size());
   for (;;) {
-    std::int64_t index = 0;
-    {
-      std::unique_lock lock(mutex_);
-      slotFree_.wait(lock, [&] {
-        return stopping_ || toScan_ >= blockCount_ || toScan_ < released_ + slotCount;
-      });
-      if (stopping_ || toScan_ >= blockCount_) return;
-      index = toScan_++;
+    const std::int64_t index = toScan_.fetch_add(1);
+    if (index >= blockCount_) return;
+    Slot& slot = slotOf(index);
+    for (std::int64_t letGo = slot.letGo.load(); !slotFree(index); letGo = slot.letGo.load()) {
+      slot.letGo.wait(letGo);
     }
-    Slot& slot = slots_[static_cast<std::size_t>(index % slotCount)];
+    if (stopping_.load()) return;
     fill(slot, index, matcher, true);
-    {
-      std::lock_guard lock(mutex_);
-      slot.ready = index;
-    }
-    blockReady_.notify_one();
+    slot.ready.store(index);
+    slot.ready.notify_one();
   }
+}
+
+bool BlockPipeline::matchOneAhead() {
+  std::int64_t index = toScan_.load();
+  do {
+    if (index >= blockCount_ || !slotFree(index)) return false;
+  } while (!toScan_.compare_exchange_weak(index, index + 1));
+  Slot& slot = slotOf(index);
+  fill(slot, index, matcher_, true);
+  slot.ready.store(index);
+  return true;
 }
 
 const ScannedBlock* BlockPipeline::next() {
   if (handedOut_ > 0 && !threads_.empty()) {
-    {
-      std::lock_guard lock(mutex_);
-      released_ = handedOut_;
-    }
-    slotFree_.notify_one();
+    Slot& previous = slotOf(handedOut_ - 1);
+    previous.letGo.store(handedOut_ - 1);
+    previous.letGo.notify_one();
   }
   if (handedOut_ == blockCount_) return nullptr;
   const std::int64_t index = handedOut_++;
-  Slot& slot = slots_[static_cast<std::size_t>(index % static_cast<std::int64_t>(slots_.size()))];
+  Slot& slot = slotOf(index);
   if (threads_.empty()) {
     fill(slot, index, matcher_, false);
   } else {
-    std::unique_lock lock(mutex_);
-    blockReady_.wait(lock, [&] { return slot.ready == index; });
+    // Rather than sleep until the block is ready, the caller's thread
+    // matches the blocks still to take; it sleeps only when none is left.
+    while (slot.ready.load() != index && matchOneAhead()) {
+    }
+    for (std::int64_t held = slot.ready.load(); held != index; held = slot.ready.load()) {
+      slot.ready.wait(held);
+    }
   }
   if (slot.failure) std::rethrow_exception(slot.failure);
   // A guess that a chain of continued records proved wrong: matched again,

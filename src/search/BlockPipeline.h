@@ -1,8 +1,7 @@
 #pragma once
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <exception>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -40,7 +39,10 @@ class BlockPipeline {
  private:
   struct Slot {
     ScannedBlock block;
-    std::int64_t ready = -1;  // the block index the slot holds, once matched
+    // The block index the slot holds, once matched; and the last block it
+    // held that was handed out and let go, after which it may be filled.
+    std::atomic<std::int64_t> ready{-1};
+    std::atomic<std::int64_t> letGo{-1};
     std::exception_ptr failure;
   };
 
@@ -48,6 +50,16 @@ class BlockPipeline {
   void fill(Slot& slot, std::int64_t index, QueryMatcher& matcher, bool guess);
   void match(ScannedBlock& block, QueryMatcher& matcher, bool firstIsSecond) const;
   void work(QueryMatcher matcher);
+  // Takes and matches the next block no thread has taken, in the caller's
+  // thread; false when none may be taken now.
+  bool matchOneAhead();
+  Slot& slotOf(std::int64_t index) {
+    return slots_[static_cast<std::size_t>(index % static_cast<std::int64_t>(slots_.size()))];
+  }
+  // Whether the slot of block `index` no longer holds a block to hand out.
+  bool slotFree(std::int64_t index) {
+    return slotOf(index).letGo.load() >= index - static_cast<std::int64_t>(slots_.size());
+  }
 
   const RecordFile& records_;
   std::int64_t noteCount_;
@@ -57,12 +69,11 @@ class BlockPipeline {
   std::vector<Slot> slots_;
   std::vector<std::thread> threads_;
 
-  std::mutex mutex_;
-  std::condition_variable slotFree_;
-  std::condition_variable blockReady_;
-  std::int64_t toScan_ = 0;    // the next block a thread takes
-  std::int64_t released_ = 0;  // blocks handed out and let go
-  bool stopping_ = false;
+  // No lock: a thread that the system stops while it holds one would stop
+  // every other. A thread waits only for its slot to be let go, the
+  // caller's only for the block it hands out next.
+  std::atomic<std::int64_t> toScan_{0};  // the next block a thread takes
+  std::atomic<bool> stopping_{false};
 
   std::int64_t handedOut_ = 0;
   bool previousEndsJoined_ = false;
