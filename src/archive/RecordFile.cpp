@@ -194,11 +194,17 @@ void RecordFile::cutBack(std::int64_t size) noexcept {
   [[maybe_unused]] const int ignored = ::ftruncate(handle_.get(), static_cast<off_t>(size));
 }
 
-void appendRecordLayout(std::string& out, std::string_view text) {
+char* appendBlankRecord(std::string& out) {
   const std::size_t start = out.size();
-  out += text.substr(0, kNoteWidth);
-  out.resize(start + kNoteWidth, ' ');
-  out += "\r\n";
+  out.resize(start + kRecordLength, ' ');
+  out[start + kNoteWidth] = '\r';
+  out[start + kNoteWidth + 1] = '\n';
+  return out.data() + start;
+}
+
+void appendRecordLayout(std::string& out, std::string_view text) {
+  text = text.substr(0, kNoteWidth);
+  text.copy(appendBlankRecord(out), text.size());
 }
 
 std::int64_t RecordFile::size() const {

@@ -88,6 +88,9 @@ class RecordFile {
 // Appends the record holding `text` as it is stored: its first 72
 // characters padded with blanks, then CR LF.
 void appendRecordLayout(std::string& out, std::string_view text);
+// Appends a blank record, 72 blanks and CR LF, and gives the place of its
+// text, for a writer that puts the characters in itself.
+char* appendBlankRecord(std::string& out);
 
 // The record file named by a descriptor whose file lives in `directory`:
 // path, name without its blanks, ".MRF", mapped to this system's names as

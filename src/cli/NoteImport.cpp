@@ -46,11 +46,12 @@ void NoteRecordMaker::refuse(const InputProblem& problem) {
 }
 
 bool NotePreparation::addPlain(std::string_view text) {
-  std::size_t used = 0;
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    if (!isPlainPrintable(text[k])) return false;
-    if (text[k] != ' ') used = k + 1;
-  }
+  // Loops without an early way out, which the compiler makes wide.
+  bool plain = true;
+  for (const char c : text) plain &= isPlainPrintable(c);
+  if (!plain) return false;
+  std::size_t used = text.size();
+  while (used > 0 && text[used - 1] == ' ') --used;
   if (used == 0) {
     ++blankLines_;
     return true;
@@ -58,9 +59,9 @@ bool NotePreparation::addPlain(std::string_view text) {
   if (used == static_cast<std::size_t>(kNoteWidth) && text[used - 1] == kContinuationMark) {
     return false;
   }
-  const std::size_t start = records_.size();
-  appendRecordLayout(records_, text.substr(0, used));
-  for (std::size_t k = start; k < start + used; ++k) records_[k] = capitalOf(records_[k]);
+  const char* from = text.data();
+  char* record = appendBlankRecord(records_);
+  for (std::size_t k = 0; k < used; ++k) record[k] = capitalOf(from[k]);
   ++notes_;
   return true;
 }
