@@ -3,6 +3,7 @@
 # by scripts/run-fuzzers, which reads the names from the quoted entries.
 set(MORFETA_FUZZ_TARGETS
     "descriptor_fuzzer:morfeta_archive"
+    "journal_fuzzer:morfeta_archive"
     "numeric_literal_fuzzer:morfeta_editor"
     "search_fuzzer:morfeta_search"
     "key_decoder_fuzzer:morfeta_console"

@@ -68,9 +68,13 @@ std::optional<std::string> decoded(std::string_view text) {
   return bytes;
 }
 
+// A number as the journal writes it: decimal digits, no sign, no leading
+// zero, so that each number has one spelling.
 std::optional<std::int64_t> number(std::string_view text) {
   std::int64_t value = 0;
-  if (text.empty() || text.size() > 18) return std::nullopt;
+  if (text.empty() || text.size() > 18 || (text.size() > 1 && text.front() == '0')) {
+    return std::nullopt;
+  }
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
   return value;
@@ -108,8 +112,11 @@ std::optional<std::int64_t> parsedUtcTime(std::string_view text) {
       text[16] != ':' || text[19] != 'Z') {
     return std::nullopt;
   }
-  const auto field = [&](std::size_t at, std::size_t width) {
-    return number(text.substr(at, width));
+  // Fixed-width fields, zeros in front.
+  const auto field = [&](std::size_t at, std::size_t width) -> std::optional<std::int64_t> {
+    const std::string_view digits = text.substr(at, width);
+    if (digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    return std::stoll(std::string(digits));
   };
   const auto year = field(0, 4), month = field(5, 2), day = field(8, 2);
   const auto hour = field(11, 2), minute = field(14, 2), second = field(17, 2);
@@ -121,7 +128,10 @@ std::optional<std::int64_t> parsedUtcTime(std::string_view text) {
   parts.tm_hour = static_cast<int>(*hour);
   parts.tm_min = static_cast<int>(*minute);
   parts.tm_sec = static_cast<int>(*second);
-  return static_cast<std::int64_t>(::timegm(&parts));
+  const auto seconds = static_cast<std::int64_t>(::timegm(&parts));
+  // Only a real moment, spelt as the journal spells it.
+  if (utcTime(seconds) != text) return std::nullopt;
+  return seconds;
 }
 
 std::optional<ChangeKind> kindNamed(std::string_view word) {
