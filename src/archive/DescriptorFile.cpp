@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "archive/ArchivePaths.h"
+#include "archive/FileReplacement.h"
 #include "archive/RegularFile.h"
 #include "archive/SystemFailure.h"
 #include "base/Blanks.h"
@@ -231,22 +232,11 @@ DescriptorReplacement::~DescriptorReplacement() {
 }
 
 void DescriptorReplacement::commit(const ArchiveDescriptor& descriptor) {
-  const char* site = "descriptor write";
-  int error = writeAll(temporary_.get(), formatDescriptor(descriptor));
-  if (error == 0 && ::fsync(temporary_.get()) != 0) {
-    error = errno;
-    site = "descriptor flush";
+  const ReplacementFailure failed = putInPlace(temporary_, formatDescriptor(descriptor), directory_,
+                                               temporaryName_, targetName_, "descriptor");
+  if (failed.error != 0) {
+    throwSystemFailure(failed.error, FileOperation::WriteDescriptor, failed.site, shown_);
   }
-  if (error == 0) {
-    error = temporary_.closeReportingError();
-    site = "descriptor close";
-  }
-  if (error == 0 &&
-      ::renameat(directory_, temporaryName_.c_str(), directory_, targetName_.c_str()) != 0) {
-    error = errno;
-    site = "descriptor replace";
-  }
-  if (error != 0) throwSystemFailure(error, FileOperation::WriteDescriptor, site, shown_);
   replaced_ = true;
   // Some file systems cannot flush a directory; the rename itself is done.
   if (::fsync(directory_) != 0 && errno != EINVAL) {

@@ -9,6 +9,7 @@
 
 #include "archive/ArchivePaths.h"
 #include "archive/DescriptorFile.h"
+#include "archive/FileReplacement.h"
 #include "archive/SystemFailure.h"
 #include "base/Failure.h"
 
@@ -242,25 +243,12 @@ void replaceJournal(const JournalPlace& place, std::string_view bytes) {
   if (!handle.isOpen()) {
     throwSystemFailure(errno, FileOperation::WriteJournal, "journal create", place.shown);
   }
-  const char* site = "journal write";
-  int error = writeAll(handle.get(), bytes);
-  if (error == 0 && ::fsync(handle.get()) != 0) {
-    error = errno;
-    site = "journal flush";
-  }
-  if (error == 0) {
-    error = handle.closeReportingError();
-    site = "journal close";
-  }
-  if (error == 0 &&
-      ::renameat(place.directory, temporary.c_str(), place.directory, place.name.c_str()) != 0) {
-    error = errno;
-    site = "journal replace";
-  }
-  if (error != 0) {
+  const ReplacementFailure failed =
+      putInPlace(handle, bytes, place.directory, temporary, place.name, "journal");
+  if (failed.error != 0) {
     handle.reset();
     ::unlinkat(place.directory, temporary.c_str(), 0);
-    throwSystemFailure(error, FileOperation::WriteJournal, site, place.shown);
+    throwSystemFailure(failed.error, FileOperation::WriteJournal, failed.site, place.shown);
   }
   syncDirectoryOf(place, "journal directory flush");
 }
