@@ -65,7 +65,8 @@ JournalScan scanJournal(std::string_view bytes) {
     }
     if (!entry) {
       if (last) {
-        scan.torn = std::string(line);
+        // Its beginning tells what it was about; an entry is never longer.
+        scan.torn = std::string(line.substr(0, kLongestJournalLine));
       } else {
         scan.damage = "voce " + std::to_string(lineNumber) + " danneggiata";
       }
