@@ -147,6 +147,19 @@ TEST_F(InsertNotesTest, AConfirmedNoteBesideAJournalThatIsALinkIsFailure75AndUnw
   EXPECT_TRUE(std::filesystem::is_symlink(scratch.path() / "GIORNALE.MRG"));
 }
 
+// As `truncate -s 100` leaves two notes: the second cut short, without its
+// CR LF. The confirmed note follows it completed, never a run of NULs.
+TEST_F(InsertNotesTest, AConfirmedNoteAfterAShortLastRecordCompletesIt) {
+  makeArchive({"UNO", "DUE PARZIALE DA COMPLETARE OGGI"});
+  std::filesystem::resize_file(scratch.path() / "PROVA.MRF", 100);
+  keys.type("tre").enter().type("s").enter();
+
+  InsertNotes(session);
+
+  EXPECT_EQ(recordBytes(), testing::storedRecords({"UNO", "DUE PARZIALE DA COMPLETARE", "TRE"}));
+  EXPECT_EQ(descriptorFile(), descriptorBytes(3));
+}
+
 TEST_F(InsertNotesTest, EscapeAtTheConfirmationEchoesNo) {
   makeArchive({});
   keys.type("x").enter().escape().enter();
