@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -129,10 +128,14 @@ TEST(CommandLine, HelpListsEveryOptionTheParserTakes) {
                        "src" / "cli" / "CommandLine.cpp");
   const std::string text((std::istreambuf_iterator<char>(source)), {});
   std::set<std::string> parsed;
-  const std::regex compared(R"re(argument == "(-[^"]+)")re");
-  for (auto match = std::sregex_iterator(text.begin(), text.end(), compared);
-       match != std::sregex_iterator(); ++match) {
-    if ((*match)[1] != "--") parsed.insert((*match)[1]);
+  // Each `argument == "-..."`; a plain search, as <regex> does not build
+  // warning-free under the sanitizers.
+  const std::string compared = "argument == \"";
+  for (std::size_t at = text.find(compared); at != std::string::npos;
+       at = text.find(compared, at + 1)) {
+    const std::size_t start = at + compared.size();
+    const std::string option = text.substr(start, text.find('"', start) - start);
+    if (option.size() > 1 && option.starts_with("-") && option != "--") parsed.insert(option);
   }
   ASSERT_GE(parsed.size(), 10u);
   std::set<std::string> listed;
