@@ -53,18 +53,33 @@ NeedleSearch::NeedleSearch(const std::vector<std::string_view>& needles) : kerne
     bytes_ += needle;
     ++count_;
   }
-  // The two offsets whose bytes, over all the needles, are seldom in notes.
-  std::vector<std::pair<unsigned, std::size_t>> offsets;
+  // The two offsets whose bytes, over all the needles, are seldom in notes;
+  // of the second, among offsets as seldom, the one farthest from the
+  // first, since neighbouring letters go together in words far more often.
+  std::vector<unsigned> frequencies(length_, 0);
   for (std::size_t offset = 0; offset < length_; ++offset) {
-    unsigned frequency = 0;
     for (std::size_t n = 0; n < count_; ++n) {
-      frequency += kByteFrequency[static_cast<unsigned char>(bytes_[n * length_ + offset])];
+      frequencies[offset] +=
+          kByteFrequency[static_cast<unsigned char>(bytes_[n * length_ + offset])];
     }
-    offsets.emplace_back(frequency, offset);
   }
-  std::stable_sort(offsets.begin(), offsets.end());
-  probeA_ = offsets[0].second;
-  probeB_ = offsets.size() > 1 ? offsets[1].second : probeA_;
+  const auto rarest = [&](auto better) {
+    std::size_t best = length_;
+    for (std::size_t offset = 0; offset < length_; ++offset) {
+      if (best == length_ || better(offset, best)) best = offset;
+    }
+    return best;
+  };
+  probeA_ = rarest([&](std::size_t a, std::size_t b) { return frequencies[a] < frequencies[b]; });
+  const auto distance = [&](std::size_t offset) {
+    return offset > probeA_ ? offset - probeA_ : probeA_ - offset;
+  };
+  probeB_ = length_ == 1 ? probeA_ : rarest([&](std::size_t a, std::size_t b) {
+    if (a == probeA_) return false;
+    if (b == probeA_) return true;
+    return frequencies[a] != frequencies[b] ? frequencies[a] < frequencies[b]
+                                            : distance(a) > distance(b);
+  });
   if (probeA_ > probeB_) std::swap(probeA_, probeB_);
 }
 
