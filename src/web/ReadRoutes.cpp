@@ -143,7 +143,7 @@ void searchRoute(RouteRequest& route, bool api) {
     answerPage(route.response, 200, shownPage(route, "Ricerca", body));
     return;
   }
-  const FoundPage found = searchPage(route.archive, parsed.queries, asked.page);
+  const FoundPage found = route.cache.pageOf(route.archive, chain, parsed.queries, asked.page);
   if (api) {
     answerJson(route.response, 200,
                "{\"trovati\": " + std::to_string(found.count) + ", \"pagina\": " +

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "archive/OpenArchive.h"
+#include "web/FoundPageCache.h"
 #include "web/WebApp.h"
 
 namespace morfeta {
@@ -16,6 +17,7 @@ struct RouteRequest {
   const WebSettings& settings;
   std::string archiveName;  // UTF-8, without its blank fill
   std::string writeToken;   // for the forms that write; empty when read-only
+  FoundPageCache& cache;
 };
 
 // The search page / and /api/cerca: the chain of `q`, paged.

@@ -122,7 +122,8 @@ void WebApp::route(const httplib::Request& request, httplib::Response& response)
                      archive,
                      settings_,
                      cp437ToUtf8Glyphs(withoutTrailingBlanks(archive.descriptor.name)),
-                     writer_ ? writeGuard_.token() : std::string()};
+                     writer_ ? writeGuard_.token() : std::string(),
+                     pages_};
   const std::string& path = request.path;
   const bool api = isApiRequest(request);
   const std::string local = api ? path.substr(4) : path;

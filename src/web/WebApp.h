@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "web/BasicLogin.h"
+#include "web/FoundPageCache.h"
 #include "web/ListenAddress.h"
 #include "web/NoteWriter.h"
 #include "web/WriteGuard.h"
@@ -54,6 +55,7 @@ class WebApp {
   LoginGuard logins_;
   WriteGuard writeGuard_;
   std::unique_ptr<NoteWriter> writer_;
+  FoundPageCache pages_;
   std::function<Clock::time_point()> now_ = [] { return Clock::now(); };
 };
 

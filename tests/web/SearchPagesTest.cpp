@@ -173,6 +173,17 @@ TEST(SearchPages, NotesByNumberAndTheListingsBounds) {
   EXPECT_NE(get(app, "/archivio").body.find("<dt>Note</dt><dd>3</dd>"), std::string::npos);
 }
 
+TEST(SearchPages, ANoteChangedInPlaceIsFoundAtOnce) {
+  ScratchDirectory scratch;
+  writeArchive(scratch, {"UNO", "DUE"});
+  WebApp app(localSettings(scratch.path()));
+  EXPECT_TRUE(get(app, "/api/cerca?q=TRE").body.starts_with("{\"trovati\": 0,"));
+  // The same count and the same size, at once: as a change by number.
+  const CommandRun set = runMorfeta({scratch.path().string(), "--set", "2", "TRE"});
+  ASSERT_EQ(set.status, 0) << set.err;
+  EXPECT_TRUE(get(app, "/api/cerca?q=TRE").body.starts_with("{\"trovati\": 1,"));
+}
+
 TEST(SearchPages, TheCountIsReadAfreshForEachRequest) {
   ScratchDirectory scratch;
   writeArchive(scratch, {"UNO"});
