@@ -28,16 +28,20 @@ archive() {  # notes
 }
 
 server_pid=""
-stop_server() { [ -n "$server_pid" ] && kill "$server_pid" && wait "$server_pid" || true; server_pid=""; }
+url=""
+stop_server() {
+  if [ -n "$server_pid" ]; then kill "$server_pid" && wait "$server_pid" || true; fi
+  server_pid=""
+}
 trap stop_server EXIT
 
-start_server() {  # cores directory
+start_server() {  # cores directory; sets server_pid and url
   local out
   out=$(mktemp)
   taskset -c "$1" "$binary" "$2" --serve 0 --quiet >"$out" &
   server_pid=$!
   until [ -s "$out" ]; do sleep 0.01; done
-  head -n 1 "$out"
+  url=$(head -n 1 "$out")
   rm -f "$out"
 }
 
@@ -65,7 +69,7 @@ for notes in 1000000 10000000; do
   bytes=$(stat -c %s "$directory/BENCH.MRF")
   target=$((64 + bytes / 10 / 1048576))
   for cores in 0,1 "$all_cores"; do
-    url=$(start_server "$cores" "$directory")
+    start_server "$cores" "$directory"
     for page in "plain PORTATIL|?q=PORTATIL" "every note NOT-QQQQQQ|?q=NOT-QQQQQQ" \
                 "every note, page 50|?q=NOT-QQQQQQ&pagina=50"; do
       name=${page%%|*}
@@ -83,7 +87,7 @@ echo
 # page is kept from the one before), beside the whole process of --count,
 # alternating; the medians of 11 runs.
 directory=$(archive 10000000)
-url=$(start_server "$all_cores" "$directory")
+start_server "$all_cores" "$directory"
 variant() {  # term number: the term's letters small where the number's bits say
   local term=$1 bits=$2 out="" k
   for ((k = 0; k < ${#term}; ++k)); do

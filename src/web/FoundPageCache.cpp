@@ -36,16 +36,35 @@ std::string keyOf(const OpenArchive& archive, const std::vector<std::string>& ch
 
 }  // namespace
 
+std::optional<FoundPage> FoundPageCache::kept(const std::string& key) {
+  const auto found = index_.find(key);
+  if (found == index_.end()) return std::nullopt;
+  pages_.splice(pages_.begin(), pages_, found->second);
+  return found->second->second;
+}
+
 FoundPage FoundPageCache::pageOf(const OpenArchive& archive, const std::vector<std::string>& chain,
                                  const std::vector<Query>& queries, std::int64_t page) {
   const std::string key = keyOf(archive, chain, page);
-  if (!key.empty()) {
-    std::lock_guard lock(mutex_);
-    if (const auto found = index_.find(key); found != index_.end()) {
-      pages_.splice(pages_.begin(), pages_, found->second);
-      return found->second->second;
+  {
+    std::unique_lock lock(mutex_);
+    if (!key.empty()) {
+      if (auto cached = kept(key)) return std::move(*cached);
     }
+    searchEnded_.wait(lock, [this] { return searching_ < kSearches; });
+    if (!key.empty()) {
+      if (auto cached = kept(key)) return std::move(*cached);
+    }
+    ++searching_;
   }
+  struct Turn {
+    FoundPageCache& cache;
+    ~Turn() {
+      std::lock_guard lock(cache.mutex_);
+      --cache.searching_;
+      cache.searchEnded_.notify_all();
+    }
+  } turn{*this};
   FoundPage searched = searchPage(archive, queries, page);
   if (key.empty()) return searched;
   std::lock_guard lock(mutex_);

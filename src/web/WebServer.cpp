@@ -66,7 +66,13 @@ WebServer::WebServer(WebSettings settings, const std::string& certificate, const
   server.set_read_timeout(kSlowClientSeconds, 0);
   server.set_write_timeout(kSlowClientSeconds, 0);
   server.set_keep_alive_timeout(kIdleSeconds);
+  // A browser or a script asks many pages on one connection; the library's
+  // default of 5 would make it connect again and again.
+  server.set_keep_alive_max_count(1000);
   server.set_payload_max_length(kLongestBody);
+  // The head and the body go out in two writes; without this the second
+  // waits for the client's delayed acknowledgement of the first.
+  server.set_tcp_nodelay(true);
   const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
     app_->handle(request, response);
   };
