@@ -1,5 +1,7 @@
 #include "cli/SearchChain.h"
 
+#include <algorithm>
+
 #include "base/Cp437.h"
 #include "search/FoundCount.h"
 #include "search/FoundEntry.h"
@@ -34,6 +36,47 @@ struct ListingSink : ScanSinkBase {
   std::int64_t wanted_;
   bool stopWhenTaken_;
 };
+
+// The first notes found within records 1 to `bound`, past the `given`
+// ones a smaller bound gave already. A note found on the bound's own record
+// is left for a larger bound, since the record after it may continue it.
+template <typename Take>
+struct FirstFoundSink : ScanSinkBase {
+  FirstFoundSink(Take& take_, std::int64_t bound_, std::int64_t noteCount, std::int64_t& given_,
+                 std::int64_t wanted_)
+      : take(take_),
+        lastHeld(bound_ < noteCount ? bound_ - 1 : bound_),
+        given(given_),
+        wanted(wanted_) {}
+  bool stopRequested() const { return given >= wanted; }
+  void found(std::int64_t position, std::string_view examined) {
+    if (position > lastHeld || seen++ < given || given >= wanted) return;
+    take(position, examined);
+    ++given;
+  }
+  Take& take;
+  std::int64_t lastHeld;
+  std::int64_t& given;
+  std::int64_t wanted;
+  std::int64_t seen = 0;
+};
+
+// Gives `take` the first `wanted` notes that `matcher` finds in the archive,
+// scanning only as far as they lie: records 1 to a bound that doubles until
+// it holds them.
+template <typename Take>
+void listFirstFound(const OpenArchive& archive, QueryMatcher& matcher, std::int64_t wanted,
+                    Take&& take) {
+  constexpr std::int64_t kFirstBound = 1 << 16;
+  const std::int64_t noteCount = archive.descriptor.noteCount;
+  std::int64_t given = 0;
+  for (std::int64_t bound = kFirstBound; given < wanted; bound *= 2) {
+    const std::int64_t scanned = std::min(bound, noteCount);
+    FirstFoundSink sink(take, scanned, noteCount, given, wanted);
+    scanRecords(archive.records, scanned, matcher, sink);
+    if (scanned == noteCount) break;
+  }
+}
 
 }  // namespace
 
@@ -106,6 +149,13 @@ std::int64_t runSearchChain(const OpenArchive& archive, const std::vector<Query>
     } else if (last && listedCount == kEveryFoundNote && wholeListing) {
       count = wholeListing(matcher);
       prefixes = 1;
+    } else if (last && listedCount != kEveryFoundNote) {
+      count = countFoundNotes(archive.records, archive.descriptor.noteCount, matcher);
+      listFirstFound(archive, matcher, std::min(listedCount, count),
+                     [&](std::int64_t position, std::string_view examined) {
+                       takeFound(position, examined, position, 0);
+                     });
+      prefixes = 1;
     } else {
       if (kept && archive.records.isOpen()) {
         entries.startArchiveNotes(archive.records, archive.descriptor.noteCount);
@@ -114,10 +164,9 @@ std::int64_t runSearchChain(const OpenArchive& archive, const std::vector<Query>
           [&](std::int64_t position, std::string_view examined) {
             takeFound(position, examined, position, 0);
           },
-          last ? listedCount : kEveryFoundNote, true);
+          kEveryFoundNote, false);
       scanRecords(archive.records, archive.descriptor.noteCount, matcher, sink);
-      count = sink.stopped ? countFoundNotes(archive.records, archive.descriptor.noteCount, matcher)
-                           : sink.taken;
+      count = sink.taken;
       prefixes = 1;
     }
     entries.publish();

@@ -20,6 +20,16 @@ std::size_t occurrences(const std::string& text, const std::string& piece) {
   return count;
 }
 
+// The note objects of a JSON text, in order.
+std::vector<std::string> objectsOf(const std::string& json) {
+  std::vector<std::string> objects;
+  for (auto at = json.find("{\"numero\""); at != std::string::npos;
+       at = json.find("{\"numero\"", at + 1)) {
+    objects.push_back(json.substr(at, json.find('}', at) - at + 1));
+  }
+  return objects;
+}
+
 struct ChainCase {
   std::string name;
   std::string query;
@@ -98,6 +108,36 @@ TEST(SearchPages, PagesOfAHundredWithLinksAndRanges) {
   // Past the last page: the count, and no notes.
   EXPECT_EQ(get(app, "/api/cerca?q=NOTA&pagina=9").body,
             "{\"trovati\": 250, \"pagina\": 9, \"note\": []}\n");
+}
+
+// The first pages are looked for in a part of the archive that grows
+// until it holds them; a continued note across its edge is found whole.
+TEST(SearchPages, PagesFarIntoALargeArchiveAreTheSearchsOwn) {
+  ScratchDirectory scratch;
+  std::vector<std::string> notes(140000, "NOTA");
+  std::string first = "ZETA PRIMA";
+  first.resize(71, ' ');
+  notes[65535] = first + "@";  // record 65536 continued into 65537
+  notes[65536] = "ZETA SECONDA";
+  notes[65537] = "ZETA TERZA";
+  for (std::size_t k = 100000; k < 100150; ++k) notes[k] = "ZETA " + std::to_string(k + 1);
+  writeArchive(scratch, notes);
+  WebApp app(localSettings(scratch.path()));
+  const CommandRun all =
+      runMorfeta({scratch.path().string(), "--search", "ZETA", "--format", "json"});
+  ASSERT_EQ(all.status, 0) << all.err;
+  std::vector<std::string> shown;
+  for (const char* page : {"1", "2"}) {
+    const httplib::Response json = get(app, std::string("/api/cerca?q=ZETA&pagina=") + page);
+    EXPECT_TRUE(json.body.starts_with("{\"trovati\": 152,")) << json.body.substr(0, 40);
+    for (std::string& object : objectsOf(json.body)) shown.push_back(std::move(object));
+  }
+  // The two pages hold what the search lists, in its order, the note
+  // continued across the edge whole under its last record.
+  EXPECT_EQ(shown, objectsOf(all.out));
+  EXPECT_EQ(shown.size(), 152u);
+  EXPECT_EQ(shown.front(),
+            "{\"numero\": 65537, \"nota\": \"" + first.substr(0, 71) + "ZETA SECONDA\"}");
 }
 
 TEST(SearchPages, RefusalsInTheCommandLinesWordsWithStatus400) {
