@@ -165,12 +165,17 @@ TEST(CheckBesideAWriter, AnArchiveThatNeverStaysStillIsStatusTwo) {
   ScratchDirectory scratch;
   writeArchive(scratch, {"UNO", "DUE"});
   std::atomic<bool> checking = true;
+  std::atomic<int> appended = 0;
   std::thread writer([&] {
     while (checking) {
       appendRecord(scratch, "ANCORA");
+      ++appended;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   });
+  // The check starts once the writer is at work: a check before its first
+  // record would rightly find the archive still.
+  while (appended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   const CommandRun run = runMorfeta({scratch.path().string(), "--check"});
   checking = false;
   writer.join();
