@@ -33,11 +33,10 @@ def skip(reason):
 
 try:
     from selenium import webdriver
-    from selenium.common.exceptions import NoAlertPresentException
+    from selenium.common.exceptions import NoAlertPresentException, WebDriverException
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
-    from selenium.webdriver.support import expected_conditions
     from selenium.webdriver.support.ui import WebDriverWait
 except ImportError:
     skip("python3-selenium is not installed")
@@ -109,7 +108,17 @@ def submitted(driver, element, keys):
     """Types `keys` into `element` and waits for the page they send to."""
     page = driver.find_element(By.TAG_NAME, "html")
     element.send_keys(keys)
-    WebDriverWait(driver, 10).until(expected_conditions.staleness_of(page))
+
+    def left(_):
+        # The driver tells an element of a page left behind either as stale
+        # or, while the next page loads, as a node of another document.
+        try:
+            page.is_enabled()
+            return False
+        except WebDriverException:
+            return True
+
+    WebDriverWait(driver, 10).until(left)
 
 
 def search(driver, expression):
