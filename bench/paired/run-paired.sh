@@ -11,7 +11,9 @@
 #
 # CPUS, when given, is a list for taskset (0,1: two cores); the archive is
 # one that realistic_archive or search_benchmark made (BENCH.MRF).
-# ROUNDS and RUNS set how often each command runs (bench/timing.sh).
+# ROUNDS and RUNS set how often each command runs (bench/timing.sh); with
+# BEFORE set to another build of morfeta, each count is timed with it too,
+# in the same turns.
 set -euo pipefail
 
 binary=$(realpath "$1")
@@ -39,6 +41,12 @@ counts() {  # name, expression, rg command on FILE
   local ours="$on'$binary' '$archive' --search '$2' --count"
   local found times
   found=$(eval "$ours" || true)
+  if [[ -n ${BEFORE:-} ]]; then
+    mapfile -t times < <(paired_medians_ms "$ours" "$rg_command" \
+      "$on'$(realpath "$BEFORE")' '$archive' --search '$2' --count")
+    echo "| $1 \`$2\` | $found | ${times[2]} | ${times[0]} | ${times[1]} | $(ratio "${times[0]}" "${times[1]}") | $(ratio "${times[0]}" "$floor_ms") |"
+    return
+  fi
   mapfile -t times < <(paired_medians_ms "$ours" "$rg_command")
   echo "| $1 \`$2\` | $found | ${times[0]} | ${times[1]} | $(ratio "${times[0]}" "${times[1]}") | $(ratio "${times[0]}" "$floor_ms") |"
 }
@@ -55,8 +63,13 @@ listings() {  # name, expression, rg command on FILE
 }
 
 echo
-echo "| Search | Found | morfeta --count (ms) | rg -c -F (ms) | ÷ rg | ÷ floor |"
-echo "|---|---|---|---|---|---|"
+if [[ -n ${BEFORE:-} ]]; then
+  echo "| Search | Found | before (ms) | morfeta --count (ms) | rg -c -F (ms) | ÷ rg | ÷ floor |"
+  echo "|---|---|---|---|---|---|---|"
+else
+  echo "| Search | Found | morfeta --count (ms) | rg -c -F (ms) | ÷ rg | ÷ floor |"
+  echo "|---|---|---|---|---|---|"
+fi
 for_each_query counts
 
 echo
