@@ -2,14 +2,24 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 
 namespace morfeta {
 
 ConnectionPool::ConnectionPool(std::size_t size, std::chrono::milliseconds finishing)
     : finishing_(finishing), size_(size) {
   threads_.reserve(size);
-  for (std::size_t k = 0; k < size; ++k) threads_.emplace_back([this] { serve(); });
-  running_ = size;
+  try {
+    for (std::size_t k = 0; k < size; ++k) threads_.emplace_back([this] { serve(); });
+  } catch (const std::system_error&) {
+    // The system gives fewer threads than asked: serve with those, fewer
+    // connections at once. With none there is nobody to serve, and nothing
+    // is left joinable behind the failure.
+    if (threads_.empty()) throw;
+  }
+  std::lock_guard lock(mutex_);
+  size_ = threads_.size();
+  running_ = threads_.size();
 }
 
 ConnectionPool::~ConnectionPool() { shutdown(); }

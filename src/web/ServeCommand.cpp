@@ -74,11 +74,16 @@ int serve(const CommandLine& line, std::FILE* out, std::FILE* err) {
     sigwait(&endings, &taken);
     server.stop();
   });
-  const bool served = server.listen();
-  // When the server ended on its own, the waiter is woken as a signal would.
-  pthread_kill(waiter.native_handle(), SIGTERM);
-  waiter.join();
-  return served ? kStatusDone : kStatusTrouble;
+  // However the server ends, on a signal, on its own or by a failure, the
+  // waiter is woken as a signal would wake it, and joined.
+  struct WakeAndJoin {
+    std::thread& waiter;
+    ~WakeAndJoin() {
+      pthread_kill(waiter.native_handle(), SIGTERM);
+      waiter.join();
+    }
+  } wakeAndJoin{waiter};
+  return server.listen() ? kStatusDone : kStatusTrouble;
 }
 
 }  // namespace

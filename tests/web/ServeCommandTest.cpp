@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -60,6 +61,32 @@ TEST_F(Serve, ASignalRightAfterTheStartEndsItToo) {
     ServerProcess server({dir(), "--serve", "0", "--quiet"});
     ASSERT_TRUE(server.running()) << server.err();
     EXPECT_EQ(server.stop(SIGTERM), 0) << k;
+  }
+}
+
+// A system that gives the server fewer threads than it asks for: it serves
+// with those; with none to serve a connection (the first thread waits for
+// the signals) it says so and ends, with no abort.
+TEST_F(Serve, ServesWithTheThreadsTheSystemGives) {
+  for (const int started : {0, 1, 2, 4}) {
+    ::setenv("LD_PRELOAD", MORFETA_THREAD_START_FAULT, 1);
+    ::setenv("MORFETA_THREADS_THAT_START", std::to_string(started).c_str(), 1);
+    ServerProcess server({dir(), "--serve", "0", "--quiet"});
+    ::unsetenv("LD_PRELOAD");
+    ::unsetenv("MORFETA_THREADS_THAT_START");
+    if (started < 2) {
+      const int status = server.running() ? server.stop(SIGTERM) : server.status();
+      const std::string err = server.err();
+      EXPECT_EQ(status, 2) << started << " threads: " << err;
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+      continue;
+    }
+    ASSERT_TRUE(server.running()) << started << " threads: " << server.err();
+    httplib::Client client("127.0.0.1", server.port());
+    const auto found = client.Get("/api/cerca?q=DUE");
+    ASSERT_TRUE(found) << started << " threads";
+    EXPECT_EQ(found->status, 200);
+    EXPECT_EQ(server.stop(SIGTERM), 0) << started << " threads";
   }
 }
 
