@@ -87,13 +87,13 @@ Offered zshOffers() {
                  "completion/_morfeta (zsh)",
                  "add a line '--option[description]' to _arguments, with ':value:' and its "
                  "completion after the ] when it takes a value"};
-  for (std::string spec : linesOf(run.out)) {
-    const std::size_t description = spec.find('[');
+  for (std::string argument : linesOf(run.out)) {
+    const std::size_t description = argument.find('[');
     if (description == std::string::npos) continue;  // _arguments' own flags, the directory
-    if (spec.starts_with("(")) spec.erase(0, spec.find(')') + 1);
-    if (spec.starts_with("*")) spec.erase(0, 1);
-    const std::string name = spec.substr(0, spec.find_first_of("=["));
-    result.options[name] = spec.find("]:") != std::string::npos;
+    if (argument.starts_with("(")) argument.erase(0, argument.find(')') + 1);
+    if (argument.starts_with("*")) argument.erase(0, 1);
+    const std::string name = argument.substr(0, argument.find_first_of("=["));
+    result.options[name] = argument.find("]:") != std::string::npos;
   }
   return result;
 }
