@@ -9,19 +9,13 @@
 
 #include "cli/CommandRun.h"
 #include "support/ArchiveFiles.h"
+#include "support/ThreadStartLimit.h"
 
 namespace morfeta::testing {
 namespace {
 
 // Past the size from which the scan takes more threads than the caller's.
 constexpr std::size_t kNotes = 70000;
-
-std::vector<std::string> threadsThatStart(int count) {
-  std::string sanitizerOptions = "ASAN_OPTIONS=verify_asan_link_order=0";
-  if (const char* given = std::getenv("ASAN_OPTIONS")) sanitizerOptions += std::string(":") + given;
-  return {"LD_PRELOAD=" MORFETA_THREAD_START_FAULT,
-          "MORFETA_THREADS_THAT_START=" + std::to_string(count), sanitizerOptions};
-}
 
 TEST(ScanThreads, EveryScanRunsWhateverNumberOfThreadsTheSystemGives) {
   ScratchDirectory scratch;

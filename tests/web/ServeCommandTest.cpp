@@ -10,13 +10,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/ArchiveLock.h"
 #include "base/Failure.h"
 #include "support/ArchiveFiles.h"
 #include "support/ScratchDirectory.h"
+#include "support/ThreadStartLimit.h"
 #include "web/ServerProcess.h"
 
 namespace morfeta::testing {
@@ -64,16 +67,46 @@ TEST_F(Serve, ASignalRightAfterTheStartEndsItToo) {
   }
 }
 
+// NAME=VALUE settings of this process's environment for as long as it
+// lives, the values they replace put back after.
+class ScopedEnvironment {
+ public:
+  explicit ScopedEnvironment(const std::vector<std::string>& settings) {
+    for (const std::string& setting : settings) {
+      const std::string name = setting.substr(0, setting.find('='));
+      const char* old = std::getenv(name.c_str());
+      saved_.emplace_back(name, old == nullptr ? std::nullopt : std::optional<std::string>(old));
+      ::setenv(name.c_str(), setting.substr(name.size() + 1).c_str(), 1);
+    }
+  }
+  ~ScopedEnvironment() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
 // A system that gives the server fewer threads than it asks for: it serves
 // with those; with none to serve a connection (the first thread waits for
 // the signals) it says so and ends, with no abort.
 TEST_F(Serve, ServesWithTheThreadsTheSystemGives) {
   for (const int started : {0, 1, 2, 4}) {
-    ::setenv("LD_PRELOAD", MORFETA_THREAD_START_FAULT, 1);
-    ::setenv("MORFETA_THREADS_THAT_START", std::to_string(started).c_str(), 1);
-    ServerProcess server({dir(), "--serve", "0", "--quiet"});
-    ::unsetenv("LD_PRELOAD");
-    ::unsetenv("MORFETA_THREADS_THAT_START");
+    std::optional<ServerProcess> startedServer;
+    {
+      // The server takes this process's environment.
+      ScopedEnvironment limit(threadsThatStart(started));
+      startedServer.emplace(std::vector<std::string>{dir(), "--serve", "0", "--quiet"});
+    }
+    ServerProcess& server = *startedServer;
     if (started < 2) {
       const int status = server.running() ? server.stop(SIGTERM) : server.status();
       const std::string err = server.err();
