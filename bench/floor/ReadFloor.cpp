@@ -10,7 +10,6 @@
 // the search takes them.
 #include <fcntl.h>
 #include <immintrin.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,9 +18,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "search/ScanThreads.h"
 
 namespace {
 
@@ -62,15 +64,6 @@ std::uint64_t countPairsSse2(const char* data, std::size_t size) {
   return pairs;
 }
 
-unsigned usableCores() {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-    return static_cast<unsigned>(CPU_COUNT(&allowed));
-  }
-  return std::thread::hardware_concurrency();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,8 +77,9 @@ int main(int argc, char** argv) {
     std::perror(argv[1]);
     return 1;
   }
-  const unsigned threads =
-      argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : std::clamp(usableCores(), 1u, 16u);
+  const unsigned threads = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2]))
+                                    : static_cast<unsigned>(morfeta::scanThreadsFor(
+                                          std::numeric_limits<std::int64_t>::max()));
   __builtin_cpu_init();
   const bool avx2 = __builtin_cpu_supports("avx2");
   const auto size = static_cast<std::size_t>(info.st_size);

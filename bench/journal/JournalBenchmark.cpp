@@ -4,8 +4,10 @@
 // they were without the journal. Run with random interleaving so that
 // each pair is measured in one run under the same load:
 //
-//   journal_benchmark --benchmark_enable_random_interleaving=true \
+//   journal_benchmark --benchmark_enable_random_interleaving=true
 //       --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+//
+// (one command line).
 //
 // The archives lie in MORFETA_BENCH_DIR (the current directory when unset),
 // on the disk the archive is to be measured on.

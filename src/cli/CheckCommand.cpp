@@ -13,6 +13,7 @@
 #include "archive/ArchivePaths.h"
 #include "archive/ChangeUndo.h"
 #include "archive/DescriptorFile.h"
+#include "archive/NoteRecords.h"
 #include "archive/OpenArchive.h"
 #include "archive/RecordFile.h"
 #include "base/ControlCodes.h"
@@ -84,7 +85,7 @@ struct RecordFindings {
           break;
         }
       }
-      if (number == last && record[kNoteWidth - 1] == kContinuationMark) {
+      if (number == last && continuesInNextRecord(record)) {
         findings.add(recordPlace(number) +
                      ": segno di continuazione @ sull'ultimo record, che nessun record segue");
       }
