@@ -186,6 +186,15 @@ int main(int argc, char** argv) {
       archive.directory = value;
     } else if (std::string(argv[i]) == "--no-continued") {
       continuedNotes = false;
+    } else if (std::string(argv[i]) == "--help") {
+      // Asked before anything is generated: the answer writes no archive.
+      std::cout << "search_benchmark [--notes=N] [--archive-dir=DIR] [--no-continued] "
+                   "[--once=EXPRESSION]\n"
+                   "                 [benchmark options]\n";
+      rest.push_back(argv[i]);
+      int restCount = static_cast<int>(rest.size());
+      benchmark::Initialize(&restCount, rest.data());
+      return 0;
     } else {
       rest.push_back(argv[i]);
     }
