@@ -2,7 +2,6 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -11,38 +10,23 @@
 namespace morfeta::needle_kernel {
 namespace {
 
-// The needles are shared out among eight buckets by their place in the
-// plan. For each of the first few bytes of a needle, two tables tell the
-// buckets whose needles hold there each low half and each high half of a
-// byte: a place where, at every such byte, some bucket is told by both is
-// a candidate of that bucket. The work at a place is the same however many
+// For each of the first few bytes of a needle, two tables tell the buckets
+// whose needles hold there each low half and each high half of a byte: a
+// place where, at every such byte, some bucket is told by both is a
+// candidate of that bucket. The work at a place is the same however many
 // needles there are.
-constexpr std::size_t kBuckets = 8;
-constexpr std::size_t kMostPositions = 3;
-
 struct BucketTables {
-  std::size_t positions = 0;
-  __m256i low[kMostPositions];
-  __m256i high[kMostPositions];
+  __m256i low[kBucketPositions];
+  __m256i high[kBucketPositions];
 };
 
 BucketTables bucketTables(const Plan& plan) {
-  alignas(16) std::uint8_t low[kMostPositions][16] = {};
-  alignas(16) std::uint8_t high[kMostPositions][16] = {};
   BucketTables tables;
-  tables.positions = std::min(kMostPositions, plan.length);
-  for (std::size_t n = 0; n < plan.count; ++n) {
-    const auto bucket = static_cast<std::uint8_t>(1u << (n % kBuckets));
-    for (std::size_t k = 0; k < tables.positions; ++k) {
-      const auto byte = static_cast<std::uint8_t>(plan.bytes[n * plan.length + k]);
-      low[k][byte & 0xF] |= bucket;
-      high[k][byte >> 4] |= bucket;
-    }
-  }
-  for (std::size_t k = 0; k < tables.positions; ++k) {
-    tables.low[k] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<__m128i*>(low[k])));
-    tables.high[k] =
-        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<__m128i*>(high[k])));
+  for (std::size_t k = 0; k < plan.positions; ++k) {
+    tables.low[k] = _mm256_broadcastsi128_si256(
+        _mm_load_si128(reinterpret_cast<const __m128i*>(plan.low[k])));
+    tables.high[k] = _mm256_broadcastsi128_si256(
+        _mm_load_si128(reinterpret_cast<const __m128i*>(plan.high[k])));
   }
   return tables;
 }
@@ -67,9 +51,9 @@ std::size_t findNeedlesInBucketsAvx2(const Plan& plan, const char* text, std::si
   const __m256i lowHalf = _mm256_set1_epi8(0x0F);
   const __m256i none = _mm256_setzero_si256();
   std::size_t place = from;
-  for (; place + tables.positions - 1 + 32 <= size; place += 32) {
+  for (; place + plan.positions - 1 + 32 <= size; place += 32) {
     __m256i candidates = _mm256_set1_epi8(-1);
-    for (std::size_t k = 0; k < tables.positions; ++k) {
+    for (std::size_t k = 0; k < plan.positions; ++k) {
       const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + place + k));
       const __m256i low = _mm256_shuffle_epi8(tables.low[k], _mm256_and_si256(chunk, lowHalf));
       const __m256i high = _mm256_shuffle_epi8(

@@ -49,7 +49,7 @@ std::size_t findNeedles(const Plan& plan, const char* text, std::size_t size, st
     for (unsigned mask = Vector::mask(hits); mask != 0; mask &= mask - 1) {
       const std::size_t candidate = place + static_cast<std::size_t>(__builtin_ctz(mask));
       if (candidate > lastStart) return kNotFound;
-      if (needleAt(plan, text + candidate)) return candidate;
+      if (plan.probesAreWhole || needleAt(plan, text + candidate)) return candidate;
     }
   }
   for (; place <= lastStart; ++place) {

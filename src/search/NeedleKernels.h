@@ -1,10 +1,17 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 namespace morfeta::needle_kernel {
 
 inline constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
 inline constexpr std::size_t kMostNeedles = 32;
+
+// Many needles are shared out among this many buckets by their place in
+// the plan, and told apart at a place by the halves of their first
+// kBucketPositions bytes.
+inline constexpr std::size_t kBuckets = 8;
+inline constexpr std::size_t kBucketPositions = 3;
 
 // Needles of one length, one after the other in `bytes`, and two offsets
 // within a needle whose bytes are compared first, at every place at once.
@@ -14,8 +21,24 @@ struct Plan {
   std::size_t length = 0;
   std::size_t probeA = 0;
   std::size_t probeB = 0;
+  // Whether the probed bytes are the whole needle, so that where they agree
+  // the needle stands and nothing is left to compare.
+  bool probesAreWhole = false;
+  // For the buckets: the first `positions` bytes of the needles (at most
+  // kBucketPositions), and for each the buckets whose needles hold there
+  // each low half (`low[k][byte & 15]`) and each high half of a byte.
+  std::size_t positions = 0;
+  alignas(16) std::uint8_t low[kBucketPositions][16] = {};
+  alignas(16) std::uint8_t high[kBucketPositions][16] = {};
 };
 
+// The first place p in [from, size - length] where a needle of the plan
+// starts, or kNotFound.
+using FindFunction = std::size_t (*)(const Plan& plan, const char* text, std::size_t size,
+                                     std::size_t from);
+
+std::size_t findNeedlesPortable(const Plan& plan, const char* text, std::size_t size,
+                                std::size_t from);
 #if defined(__x86_64__)
 std::size_t findNeedlesSse2(const Plan& plan, const char* text, std::size_t size, std::size_t from);
 std::size_t findNeedlesAvx2(const Plan& plan, const char* text, std::size_t size, std::size_t from);

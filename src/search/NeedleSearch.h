@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +23,11 @@ class NeedleSearch {
 
   // The first place at or after `from` where a needle starts, or npos.
   std::size_t find(std::string_view text, std::size_t from) const {
-    return findWith(kernel_, text, from);
+    // npos and kNotFound are the same number.
+    if (groups_.size() == 1) {
+      return groups_.front().find(groups_.front().plan, text.data(), text.size(), from);
+    }
+    return findInGroups(text, from);
   }
   std::size_t findWith(Kernel kernel, std::string_view text, std::size_t from) const;
   std::size_t length() const { return length_; }
@@ -32,15 +37,22 @@ class NeedleSearch {
   static Kernel fastest();
 
  private:
-  static std::size_t findInGroup(Kernel kernel, const needle_kernel::Plan& plan,
-                                 std::string_view text, std::size_t from);
+  // A plan of at most kMostNeedles needles and the way it is looked for.
+  struct Group {
+    needle_kernel::Plan plan;
+    needle_kernel::FindFunction find;
+  };
 
-  std::string bytes_;  // the needles one after the other
-  std::size_t count_ = 0;
+  static needle_kernel::FindFunction findFunction(Kernel kernel,
+                                                  const needle_kernel::Plan& plan);
+  std::size_t findInGroups(std::string_view text, std::size_t from) const;
+
+  // The needles one after the other, shared by the copies of a search (one
+  // for each thread of a scan), so that the plans may point into them.
+  std::shared_ptr<const std::string> bytes_;
   std::size_t length_ = 0;
-  std::size_t probeA_ = 0;
-  std::size_t probeB_ = 0;
   Kernel kernel_;
+  std::vector<Group> groups_;
 };
 
 }  // namespace morfeta

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -24,7 +25,17 @@ class QueryMatcher {
   // Whether the note at [begin, end) of the current text is found: the
   // first of the NOT, AND, OR and plain rules that holds, and failing
   // them all the approximate match when the query asks for it.
-  bool found(std::size_t begin, std::size_t end);
+  bool found(std::size_t begin, std::size_t end) {
+    if (runsDecide_) return fragments_.occursIn(begin, end);
+    const bool has1 = term1_.occursIn(begin, end);
+    // term2 is looked for only where a rule still depends on it.
+    if (notOp_ && !has1 && term2_.occursIn(begin, end)) return true;
+    if (andOp_ && has1 && term2_.occursIn(begin, end)) return true;
+    if (orOp_ && (has1 || term2_.occursIn(begin, end))) return true;
+    if (has1 && !andOp_ && !orOp_ && !notOp_) return true;
+    if (!almostOp_) return false;
+    return fragments_.occursIn(begin, end);
+  }
   bool found(std::string_view text) {
     startText(text);
     return found(0, text.size());
@@ -33,10 +44,20 @@ class QueryMatcher {
   // that some rule needs starts: a note that ends at or before it is not
   // found, so a scan asks `found` only of the notes that reach it (npos:
   // no note from `from` on is found).
-  std::size_t nextCandidate(std::size_t from);
+  std::size_t nextCandidate(std::size_t from) {
+    std::size_t next = std::string_view::npos;
+    if (needs1_) next = term1_.nextFrom(from);
+    if (needs2_ && next > from) next = std::min(next, term2_.nextFrom(from));
+    if (almostOp_ && next > from) next = std::min(next, fragments_.nextFrom(from));
+    return next;
+  }
 
  private:
   bool andOp_, orOp_, notOp_, almostOp_;
+  // The approximate match alone, with no other rule beside it: a note that
+  // holds the whole term holds each of its runs, so the runs decide and the
+  // whole term need not be looked for.
+  bool runsDecide_;
   // The terms of which every found note holds at least one: term1 for the
   // plain, AND and OR rules, term2 for NOT and OR, the runs for ALM.
   bool needs1_, needs2_;

@@ -14,15 +14,10 @@ void TermFinder::startText(std::string_view text) {
   known_ = false;
 }
 
-std::size_t TermFinder::nextFrom(std::size_t from) {
-  if (!search_) return from;
-  const bool cacheServes =
-      known_ && from >= searchedFrom_ && (next_ == std::string_view::npos || next_ >= from);
-  if (!cacheServes) {
-    searchedFrom_ = from;
-    next_ = search_->find(text_, from);
-    known_ = true;
-  }
+std::size_t TermFinder::searchFrom(std::size_t from) {
+  searchedFrom_ = from;
+  next_ = search_->find(text_, from);
+  known_ = true;
   return next_;
 }
 

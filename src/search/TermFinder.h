@@ -29,9 +29,17 @@ class TermFinder {
   }
   // The first place at or after `from` where a term starts (npos: none);
   // `from` itself for the empty term, which occurs in every piece.
-  std::size_t nextFrom(std::size_t from);
+  std::size_t nextFrom(std::size_t from) {
+    if (!search_) return from;
+    // The place found last serves while it is not behind `from` (npos, none
+    // found, is never behind).
+    if (known_ && from >= searchedFrom_ && next_ >= from) return next_;
+    return searchFrom(from);
+  }
 
  private:
+  std::size_t searchFrom(std::size_t from);
+
   std::optional<NeedleSearch> search_;  // none: the empty term
   std::size_t length_ = 0;
   std::string_view text_;
