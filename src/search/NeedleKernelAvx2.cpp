@@ -22,7 +22,11 @@ struct Avx2 {
 
 std::size_t findNeedlesAvx2(const Plan& plan, const char* text, std::size_t size,
                             std::size_t from) {
-  return findNeedles<Avx2>(plan, text, size, from);
+  return findNeedlesOfPlan<Avx2>(plan, text, size, from);
+}
+
+std::size_t findRunsAvx2(const Plan& plan, const char* text, std::size_t size, std::size_t from) {
+  return findRuns<Avx2>(plan, text, size, from);
 }
 
 }  // namespace morfeta::needle_kernel

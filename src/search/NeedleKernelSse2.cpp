@@ -21,7 +21,11 @@ struct Sse2 {
 
 std::size_t findNeedlesSse2(const Plan& plan, const char* text, std::size_t size,
                             std::size_t from) {
-  return findNeedles<Sse2>(plan, text, size, from);
+  return findNeedlesOfPlan<Sse2>(plan, text, size, from);
+}
+
+std::size_t findRunsSse2(const Plan& plan, const char* text, std::size_t size, std::size_t from) {
+  return findRuns<Sse2>(plan, text, size, from);
 }
 
 }  // namespace morfeta::needle_kernel

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 #include "search/NeedleKernels.h"
 
@@ -52,63 +54,117 @@ void fillBucketTables(needle_kernel::Plan& plan) {
   }
 }
 
-}  // namespace
-
-NeedleSearch::NeedleSearch(const std::vector<std::string_view>& needles) : kernel_(fastest()) {
-  if (needles.empty() || needles.front().empty()) throw std::invalid_argument("no needle");
-  length_ = needles.front().size();
-  std::string bytes;
-  std::size_t count = 0;
-  for (const std::string_view needle : needles) {
-    if (needle.size() != length_) throw std::invalid_argument("needles of different lengths");
-    bool known = false;
-    for (std::size_t n = 0; n < count && !known; ++n) {
-      known = std::string_view(bytes).substr(n * length_, length_) == needle;
-    }
-    if (known) continue;
-    bytes += needle;
-    ++count;
-  }
-  bytes_ = std::make_shared<const std::string>(std::move(bytes));
-  // The two offsets whose bytes, over all the needles, are seldom in notes;
-  // of the second, among offsets as seldom, the one farthest from the
-  // first, since neighbouring letters go together in words far more often.
-  std::vector<unsigned> frequencies(length_, 0);
-  for (std::size_t offset = 0; offset < length_; ++offset) {
-    for (std::size_t n = 0; n < count; ++n) {
-      frequencies[offset] +=
-          kByteFrequency[static_cast<unsigned char>((*bytes_)[n * length_ + offset])];
-    }
-  }
+// Of the offsets [first, last) weighed by `frequencies`, the two whose bytes
+// are seldom in notes, in ascending order; of the second, among offsets as
+// seldom, the one farthest from the first, since neighbouring letters go
+// together in words far more often. One offset twice when there is one.
+std::pair<std::size_t, std::size_t> rarestPair(const std::vector<unsigned>& frequencies,
+                                               std::size_t first, std::size_t last) {
   const auto rarest = [&](auto better) {
-    std::size_t best = length_;
-    for (std::size_t offset = 0; offset < length_; ++offset) {
-      if (best == length_ || better(offset, best)) best = offset;
+    std::size_t best = last;
+    for (std::size_t offset = first; offset < last; ++offset) {
+      if (best == last || better(offset, best)) best = offset;
     }
     return best;
   };
-  std::size_t probeA =
+  const std::size_t probeA =
       rarest([&](std::size_t a, std::size_t b) { return frequencies[a] < frequencies[b]; });
   const auto distance = [&](std::size_t offset) {
     return offset > probeA ? offset - probeA : probeA - offset;
   };
-  std::size_t probeB = length_ == 1 ? probeA : rarest([&](std::size_t a, std::size_t b) {
+  const std::size_t probeB = last - first == 1 ? probeA : rarest([&](std::size_t a, std::size_t b) {
     if (a == probeA) return false;
     if (b == probeA) return true;
     return frequencies[a] != frequencies[b] ? frequencies[a] < frequencies[b]
                                             : distance(a) > distance(b);
   });
-  if (probeA > probeB) std::swap(probeA, probeB);
+  return {std::min(probeA, probeB), std::max(probeA, probeB)};
+}
+
+// The runs of `length` bytes of a term, at every start, in neighbouring
+// groups that share two offsets of the term: a group of runs starting at
+// offsets i .. j all hold the offsets [j, i + length), and at least two of
+// them when j - i <= length - 2. None when the groups would be more than
+// the vector kernels hold, or more than the different needles, which the
+// needle kernels then compare for less.
+needle_kernel::RunGroups runGroups(std::string_view term, std::size_t length,
+                                   std::size_t differentRuns) {
+  needle_kernel::RunGroups groups;
+  if (length < 2 || length > term.size()) return groups;
+  const std::size_t runs = term.size() - length + 1;
+  const std::size_t perGroup = length - 1;
+  const std::size_t count = (runs + perGroup - 1) / perGroup;
+  if (count > needle_kernel::kMostRunGroups || count >= differentRuns) return groups;
+  std::vector<unsigned> frequencies(term.size());
+  for (std::size_t offset = 0; offset < term.size(); ++offset) {
+    frequencies[offset] = kByteFrequency[static_cast<unsigned char>(term[offset])];
+  }
+  groups.term = term.data();
+  groups.termLength = term.size();
+  groups.count = count;
+  for (std::size_t g = 0; g < count; ++g) {
+    const std::size_t firstRun = g * perGroup;
+    const std::size_t lastRun = std::min(runs, firstRun + perGroup) - 1;
+    std::tie(groups.probeA[g], groups.probeB[g]) =
+        rarestPair(frequencies, lastRun, firstRun + length);
+  }
+  return groups;
+}
+
+}  // namespace
+
+NeedleSearch::NeedleSearch(const std::vector<std::string_view>& needles)
+    : NeedleSearch(needles, std::string_view(), 0) {}
+
+NeedleSearch NeedleSearch::ofRuns(std::string_view term, std::size_t length) {
+  std::vector<std::string_view> runs;
+  for (std::size_t start = 0; start + length <= term.size(); ++start) {
+    runs.push_back(term.substr(start, length));
+  }
+  return NeedleSearch(runs, term, length);
+}
+
+NeedleSearch::NeedleSearch(const std::vector<std::string_view>& needles, std::string_view term,
+                           std::size_t runLength)
+    : kernel_(fastest()) {
+  if (needles.empty() || needles.front().empty()) throw std::invalid_argument("no needle");
+  length_ = needles.front().size();
+  auto stored = std::make_shared<Stored>();
+  stored->term = term;
+  std::size_t count = 0;
+  for (const std::string_view needle : needles) {
+    if (needle.size() != length_) throw std::invalid_argument("needles of different lengths");
+    bool known = false;
+    for (std::size_t n = 0; n < count && !known; ++n) {
+      known = std::string_view(stored->needles).substr(n * length_, length_) == needle;
+    }
+    if (known) continue;
+    stored->needles += needle;
+    ++count;
+  }
+  stored_ = stored;
+  const std::string& bytes = stored_->needles;
+  std::vector<unsigned> frequencies(length_, 0);
+  for (std::size_t offset = 0; offset < length_; ++offset) {
+    for (std::size_t n = 0; n < count; ++n) {
+      frequencies[offset] += kByteFrequency[static_cast<unsigned char>(bytes[n * length_ + offset])];
+    }
+  }
+  const auto [probeA, probeB] = rarestPair(frequencies, 0, length_);
+  const needle_kernel::RunGroups runs = runGroups(stored_->term, runLength, count);
   // The vector kernels hold the probes of at most kMostNeedles needles; a
-  // longer set (the runs of a long approximate term) is looked for in groups.
-  for (std::size_t first = 0; first < count; first += needle_kernel::kMostNeedles) {
+  // longer set (the runs of a long approximate term) is looked for in
+  // groups, unless it is looked for by its anchors.
+  const std::size_t perPlan = runs.count > 0 ? count : needle_kernel::kMostNeedles;
+  for (std::size_t first = 0; first < count; first += perPlan) {
     Group group{};
-    group.plan.bytes = bytes_->data() + first * length_;
-    group.plan.count = std::min(needle_kernel::kMostNeedles, count - first);
+    group.plan.bytes = bytes.data() + first * length_;
+    group.plan.count = std::min(perPlan, count - first);
     group.plan.length = length_;
     group.plan.probeA = probeA;
     group.plan.probeB = probeB;
     group.plan.probesAreWhole = length_ <= 2;
+    group.plan.runs = runs;
     fillBucketTables(group.plan);
     group.find = findFunction(kernel_, group.plan);
     groups_.push_back(group);
@@ -154,11 +210,13 @@ needle_kernel::FindFunction NeedleSearch::findFunction(Kernel kernel,
   switch (kernel) {
 #if defined(__x86_64__)
     case Kernel::kAvx2:
+      if (plan.runs.count > 0) return needle_kernel::findRunsAvx2;
       if (plan.count >= needle_kernel::kBucketsFromNeedles) {
         return needle_kernel::findNeedlesInBucketsAvx2;
       }
       return needle_kernel::findNeedlesAvx2;
     case Kernel::kSse2:
+      if (plan.runs.count > 0) return needle_kernel::findRunsSse2;
       return needle_kernel::findNeedlesSse2;
 #endif
     default:

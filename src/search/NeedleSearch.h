@@ -20,6 +20,10 @@ class NeedleSearch {
 
   // At least one needle; all of one length, at least one byte.
   explicit NeedleSearch(const std::vector<std::string_view>& needles);
+  // The runs of `length` bytes of `term`, taken at every start (at least
+  // one): looked for by where the term would stand around them, when that
+  // takes less work than looking for each.
+  static NeedleSearch ofRuns(std::string_view term, std::size_t length);
 
   // The first place at or after `from` where a needle starts, or npos.
   std::size_t find(std::string_view text, std::size_t from) const {
@@ -43,13 +47,20 @@ class NeedleSearch {
     needle_kernel::FindFunction find;
   };
 
+  NeedleSearch(const std::vector<std::string_view>& needles, std::string_view term,
+               std::size_t runLength);
   static needle_kernel::FindFunction findFunction(Kernel kernel,
                                                   const needle_kernel::Plan& plan);
   std::size_t findInGroups(std::string_view text, std::size_t from) const;
 
-  // The needles one after the other, shared by the copies of a search (one
-  // for each thread of a scan), so that the plans may point into them.
-  std::shared_ptr<const std::string> bytes_;
+  // The needles one after the other, and the term whose runs they are,
+  // shared by the copies of a search (one for each thread of a scan), so
+  // that the plans may point into them.
+  struct Stored {
+    std::string needles;
+    std::string term;
+  };
+  std::shared_ptr<const Stored> stored_;
   std::size_t length_ = 0;
   Kernel kernel_;
   std::vector<Group> groups_;

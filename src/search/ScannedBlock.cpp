@@ -31,23 +31,35 @@ void ScannedBlock::match(QueryMatcher& matcher, std::int64_t noteCount, bool fir
   matcher.startText(std::string_view(data, bytes));
   const std::int64_t end = first + count;
   // Only the notes that reach the next place where a needed term starts are
-  // matched; the others cost a look at their continuation mark.
+  // matched; the loop passes over the others looking only at their marks.
   std::size_t candidate = 0;
-  for (std::int64_t record = first + (firstIsSecond ? 1 : 0); record < end; ++record) {
-    const std::size_t begin = firstOffset + static_cast<std::size_t>(record - first) * kRecordBytes;
-    const bool continued = data[begin + kNoteWidth - 1] == kContinuationMark && record < noteCount;
-    if (continued) {
-      ++record;
-      endsJoined = record == end;
-    }
-    const std::size_t stop = begin + (continued ? 2 : 1) * kRecordBytes;
+  std::int64_t record = first + (firstIsSecond ? 1 : 0);
+  std::size_t begin = firstOffset + static_cast<std::size_t>(record - first) * kRecordBytes;
+  while (record < end) {
     if (candidate < begin) candidate = matcher.nextCandidate(begin);
-    if (candidate < stop && matcher.found(begin, stop)) {
-      hits.push_back(
-          Hit{notes, record, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(stop)});
+    bool continued = false;
+    std::size_t stop = begin;
+    for (;;) {
+      continued = data[begin + kNoteWidth - 1] == kContinuationMark && record < noteCount;
+      stop = begin + (continued ? 2 : 1) * kRecordBytes;
+      if (stop > candidate) break;
+      record += continued ? 2 : 1;
+      ++notes;
+      begin = stop;
+      if (record >= end) break;
     }
+    if (record >= end) break;
+    const std::int64_t last = record + (continued ? 1 : 0);
+    if (matcher.found(begin, stop)) {
+      hits.push_back(
+          Hit{notes, last, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(stop)});
+    }
+    record = last + 1;
     ++notes;
+    begin = stop;
   }
+  // The last note takes the first record of the next block.
+  endsJoined = record > end;
 }
 
 void ScannedBlock::testPlainRecords() {

@@ -9,6 +9,15 @@ TermFinder::TermFinder(const std::vector<std::string_view>& terms) {
   }
 }
 
+TermFinder TermFinder::ofRuns(std::string_view term, std::size_t length) {
+  TermFinder finder;
+  if (length > 0 && length <= term.size()) {
+    finder.search_.emplace(NeedleSearch::ofRuns(term, length));
+    finder.length_ = length;
+  }
+  return finder;
+}
+
 void TermFinder::startText(std::string_view text) {
   text_ = text;
   known_ = false;

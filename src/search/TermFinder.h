@@ -18,6 +18,9 @@ class TermFinder {
   explicit TermFinder(std::string_view term) : TermFinder(std::vector<std::string_view>{term}) {}
   // Terms of one length; empty ones occur in every non-empty piece.
   explicit TermFinder(const std::vector<std::string_view>& terms);
+  // The runs of `length` bytes of `term` at every start; runs of no byte
+  // occur in every non-empty piece.
+  static TermFinder ofRuns(std::string_view term, std::size_t length);
 
   // A new text to search; forgets what was found in the previous one.
   void startText(std::string_view text);
@@ -38,6 +41,7 @@ class TermFinder {
   }
 
  private:
+  TermFinder() = default;
   std::size_t searchFrom(std::size_t from);
 
   std::optional<NeedleSearch> search_;  // none: the empty term

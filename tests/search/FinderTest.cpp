@@ -143,6 +143,45 @@ TEST(Finders, EveryKernelFindsWhatMemmemFinds) {
   }
 }
 
+TEST(Finders, RunsOfATermAreFoundWhereMemmemFindsThemOnEveryKernel) {
+  // The runs of a term are looked for by where the term would stand around
+  // them: runs that overlap the text's start or end, runs found through
+  // either group's probes, near misses that break off on either side of
+  // the probed bytes, a later anchor's run that starts before an earlier
+  // anchor's. Terms of 3 to 40 letters give one group of runs or several.
+  std::mt19937 random(20261225);
+  const std::string alphabets[] = {"AB", "ABC ", "LIBRO ", "VIDEOCASTP "};
+  std::uniform_int_distribution<std::size_t> termLength(3, 40);
+  std::uniform_int_distribution<std::size_t> textLength(0, 160);
+  for (const auto kernel : {NeedleSearch::Kernel::kPortable, NeedleSearch::Kernel::kSse2,
+                            NeedleSearch::Kernel::kAvx2}) {
+    if (!NeedleSearch::supported(kernel)) continue;
+    for (int round = 0; round < 4000; ++round) {
+      const std::string& alphabet =
+          alphabets[static_cast<std::size_t>(round) % std::size(alphabets)];
+      const std::string term = randomText(random, termLength(random), alphabet);
+      const auto length = static_cast<std::size_t>(fragmentLengthFor(static_cast<int>(term.size())));
+      std::string text = randomText(random, textLength(random), alphabet);
+      // Most texts hold a run, or a run with one byte changed.
+      if (random() % 4 != 0) {
+        const std::size_t start = random() % (term.size() - length + 1);
+        std::string run = term.substr(start, length);
+        if (random() % 2 == 0) run[random() % run.size()] = 'Z';
+        text.insert(random() % (text.size() + 1), run);
+      }
+      std::vector<std::string_view> runs;
+      for (std::size_t start = 0; start + length <= term.size(); ++start) {
+        runs.push_back(std::string_view(term).substr(start, length));
+      }
+      const NeedleSearch search = NeedleSearch::ofRuns(term, length);
+      const std::size_t from = random() % (text.size() + 2);
+      ASSERT_EQ(search.findWith(kernel, text, from), firstByMemmem(text, from, runs))
+          << kernelName(kernel) << ": runs of " << length << " of " << term << " from " << from
+          << " in " << text;
+    }
+  }
+}
+
 TEST(Finders, EveryRunOfATermLongerThanANoteIsLookedFor) {
   // A command-line expression has no width limit: 100 characters give 41
   // different runs of 60, more than the vector kernels hold at once.
