@@ -23,10 +23,10 @@ struct BucketTables {
 BucketTables bucketTables(const Plan& plan) {
   BucketTables tables;
   for (std::size_t k = 0; k < plan.positions; ++k) {
-    tables.low[k] = _mm256_broadcastsi128_si256(
-        _mm_load_si128(reinterpret_cast<const __m128i*>(plan.low[k])));
-    tables.high[k] = _mm256_broadcastsi128_si256(
-        _mm_load_si128(reinterpret_cast<const __m128i*>(plan.high[k])));
+    tables.low[k] =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(plan.low[k])));
+    tables.high[k] =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(plan.high[k])));
   }
   return tables;
 }

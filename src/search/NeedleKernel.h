@@ -83,7 +83,8 @@ inline std::size_t runAt(const Plan& plan, std::size_t group, const char* text, 
                          std::size_t from, std::ptrdiff_t anchor) {
   const RunGroups& runs = plan.runs;
   const auto length = static_cast<std::ptrdiff_t>(plan.length);
-  const std::ptrdiff_t lowest = std::max<std::ptrdiff_t>(0, static_cast<std::ptrdiff_t>(from) - anchor);
+  const std::ptrdiff_t lowest =
+      std::max<std::ptrdiff_t>(0, static_cast<std::ptrdiff_t>(from) - anchor);
   const std::ptrdiff_t highest = std::min<std::ptrdiff_t>(
       static_cast<std::ptrdiff_t>(runs.termLength), static_cast<std::ptrdiff_t>(size) - anchor);
   auto first = static_cast<std::ptrdiff_t>(runs.probeA[group]);
@@ -98,67 +99,92 @@ inline std::size_t runAt(const Plan& plan, std::size_t group, const char* text, 
 // The first place in [from, size - length] where a run of the plan's term
 // stands, or kNotFound: the anchors are taken in ascending order, and a run
 // starts at its anchor or after it, so the first run found is the first
-// only once no anchor before it is left.
-template <typename Vector>
+// only once no anchor before it is left. `kGroups`, when not 0, the number
+// of groups, so that the loop over them unrolls.
+template <typename Vector, std::size_t kGroups = 0>
 std::size_t findRuns(const Plan& plan, const char* text, std::size_t size, std::size_t from) {
   if (size < plan.length || from > size - plan.length) return kNotFound;
   const RunGroups& runs = plan.runs;
+  const std::size_t groups = kGroups != 0 ? kGroups : runs.count;
   const auto lastStart = static_cast<std::ptrdiff_t>(size - plan.length);
   const auto end = static_cast<std::ptrdiff_t>(size);
   std::ptrdiff_t lowestProbe = end;
   std::ptrdiff_t highestProbe = 0;
-  typename Vector::Type bytesA[kMostRunGroups];
-  typename Vector::Type bytesB[kMostRunGroups];
-  for (std::size_t g = 0; g < runs.count; ++g) {
-    lowestProbe = std::min(lowestProbe, static_cast<std::ptrdiff_t>(runs.probeA[g]));
-    highestProbe = std::max(highestProbe, static_cast<std::ptrdiff_t>(runs.probeB[g]));
-    bytesA[g] = Vector::splat(runs.term[runs.probeA[g]]);
-    bytesB[g] = Vector::splat(runs.term[runs.probeB[g]]);
+  constexpr std::size_t kHeld = kGroups != 0 ? kGroups : kMostRunGroups;
+  std::ptrdiff_t probeA[kHeld];
+  std::ptrdiff_t probeB[kHeld];
+  typename Vector::Type bytesA[kHeld];
+  typename Vector::Type bytesB[kHeld];
+  for (std::size_t g = 0; g < groups; ++g) {
+    probeA[g] = static_cast<std::ptrdiff_t>(runs.probeA[g]);
+    probeB[g] = static_cast<std::ptrdiff_t>(runs.probeB[g]);
+    lowestProbe = std::min(lowestProbe, probeA[g]);
+    highestProbe = std::max(highestProbe, probeB[g]);
+    bytesA[g] = Vector::splat(runs.term[probeA[g]]);
+    bytesB[g] = Vector::splat(runs.term[probeB[g]]);
   }
   std::size_t best = kNotFound;
-  const auto better = [&](std::ptrdiff_t anchor) {
-    for (std::size_t g = 0; g < runs.count; ++g) {
-      const std::ptrdiff_t a = anchor + static_cast<std::ptrdiff_t>(runs.probeA[g]);
-      const std::ptrdiff_t b = anchor + static_cast<std::ptrdiff_t>(runs.probeB[g]);
-      if (a < 0 || b >= end || text[a] != runs.term[runs.probeA[g]] ||
-          text[b] != runs.term[runs.probeB[g]]) {
+  // Whether the anchor is at or past the best place found: no run of it or
+  // of a later anchor can start before that place.
+  const auto passed = [&](std::ptrdiff_t anchor) {
+    return best != kNotFound && anchor >= static_cast<std::ptrdiff_t>(best);
+  };
+  const auto tryAnchor = [&](std::ptrdiff_t anchor) {
+    for (std::size_t g = 0; g < groups; ++g) {
+      const std::ptrdiff_t a = anchor + probeA[g];
+      const std::ptrdiff_t b = anchor + probeB[g];
+      if (a < 0 || b >= end || text[a] != runs.term[probeA[g]] || text[b] != runs.term[probeB[g]]) {
         continue;
       }
       best = std::min(best, runAt(plan, g, text, size, from, anchor));
     }
   };
-  const auto passed = [&](std::ptrdiff_t anchor) {
-    return best != kNotFound && anchor >= static_cast<std::ptrdiff_t>(best);
-  };
   // The first anchor whose runs may start at `from` or after it.
-  std::ptrdiff_t anchor =
-      static_cast<std::ptrdiff_t>(from) - static_cast<std::ptrdiff_t>(runs.termLength - plan.length);
+  std::ptrdiff_t anchor = static_cast<std::ptrdiff_t>(from) -
+                          static_cast<std::ptrdiff_t>(runs.termLength - plan.length);
   for (; anchor + lowestProbe < 0 && anchor <= lastStart; ++anchor) {
     if (passed(anchor)) return best;
-    better(anchor);
+    tryAnchor(anchor);
   }
+  if (passed(anchor)) return best;
   const auto width = static_cast<std::ptrdiff_t>(Vector::kWidth);
   for (; anchor + highestProbe + width <= end; anchor += width) {
-    if (passed(anchor)) return best;
     const auto probed = [&](std::size_t g) {
-      const auto a = static_cast<std::size_t>(anchor + static_cast<std::ptrdiff_t>(runs.probeA[g]));
-      const auto b = static_cast<std::size_t>(anchor + static_cast<std::ptrdiff_t>(runs.probeB[g]));
-      return Vector::both(Vector::equal(Vector::load(text + a), bytesA[g]),
-                          Vector::equal(Vector::load(text + b), bytesB[g]));
+      return Vector::both(
+          Vector::equal(Vector::load(text + static_cast<std::size_t>(anchor + probeA[g])),
+                        bytesA[g]),
+          Vector::equal(Vector::load(text + static_cast<std::size_t>(anchor + probeB[g])),
+                        bytesB[g]));
     };
     auto hits = probed(0);
-    for (std::size_t g = 1; g < runs.count; ++g) hits = Vector::either(hits, probed(g));
-    for (unsigned mask = Vector::mask(hits); mask != 0; mask &= mask - 1) {
-      const std::ptrdiff_t candidate = anchor + __builtin_ctz(mask);
+    for (std::size_t g = 1; g < groups; ++g) hits = Vector::either(hits, probed(g));
+    const unsigned mask = Vector::mask(hits);
+    if (mask == 0) continue;
+    for (unsigned left = mask; left != 0; left &= left - 1) {
+      const std::ptrdiff_t candidate = anchor + __builtin_ctz(left);
       if (passed(candidate)) return best;
-      better(candidate);
+      tryAnchor(candidate);
     }
+    if (passed(anchor + width)) return best;
   }
   for (; anchor <= lastStart; ++anchor) {
     if (passed(anchor)) return best;
-    better(anchor);
+    tryAnchor(anchor);
   }
   return best;
+}
+
+// findRuns for the plan's number of groups.
+template <typename Vector>
+std::size_t findRunsOfPlan(const Plan& plan, const char* text, std::size_t size, std::size_t from) {
+  switch (plan.runs.count) {
+    case 1:
+      return findRuns<Vector, 1>(plan, text, size, from);
+    case 2:
+      return findRuns<Vector, 2>(plan, text, size, from);
+    default:
+      return findRuns<Vector>(plan, text, size, from);
+  }
 }
 
 }  // namespace

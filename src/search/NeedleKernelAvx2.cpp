@@ -26,7 +26,7 @@ std::size_t findNeedlesAvx2(const Plan& plan, const char* text, std::size_t size
 }
 
 std::size_t findRunsAvx2(const Plan& plan, const char* text, std::size_t size, std::size_t from) {
-  return findRuns<Avx2>(plan, text, size, from);
+  return findRunsOfPlan<Avx2>(plan, text, size, from);
 }
 
 }  // namespace morfeta::needle_kernel

@@ -25,7 +25,7 @@ std::size_t findNeedlesSse2(const Plan& plan, const char* text, std::size_t size
 }
 
 std::size_t findRunsSse2(const Plan& plan, const char* text, std::size_t size, std::size_t from) {
-  return findRuns<Sse2>(plan, text, size, from);
+  return findRunsOfPlan<Sse2>(plan, text, size, from);
 }
 
 }  // namespace morfeta::needle_kernel

@@ -147,7 +147,8 @@ NeedleSearch::NeedleSearch(const std::vector<std::string_view>& needles, std::st
   std::vector<unsigned> frequencies(length_, 0);
   for (std::size_t offset = 0; offset < length_; ++offset) {
     for (std::size_t n = 0; n < count; ++n) {
-      frequencies[offset] += kByteFrequency[static_cast<unsigned char>(bytes[n * length_ + offset])];
+      frequencies[offset] +=
+          kByteFrequency[static_cast<unsigned char>(bytes[n * length_ + offset])];
     }
   }
   const auto [probeA, probeB] = rarestPair(frequencies, 0, length_);

@@ -49,8 +49,7 @@ class NeedleSearch {
 
   NeedleSearch(const std::vector<std::string_view>& needles, std::string_view term,
                std::size_t runLength);
-  static needle_kernel::FindFunction findFunction(Kernel kernel,
-                                                  const needle_kernel::Plan& plan);
+  static needle_kernel::FindFunction findFunction(Kernel kernel, const needle_kernel::Plan& plan);
   std::size_t findInGroups(std::string_view text, std::size_t from) const;
 
   // The needles one after the other, and the term whose runs they are,

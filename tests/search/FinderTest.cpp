@@ -160,7 +160,8 @@ TEST(Finders, RunsOfATermAreFoundWhereMemmemFindsThemOnEveryKernel) {
       const std::string& alphabet =
           alphabets[static_cast<std::size_t>(round) % std::size(alphabets)];
       const std::string term = randomText(random, termLength(random), alphabet);
-      const auto length = static_cast<std::size_t>(fragmentLengthFor(static_cast<int>(term.size())));
+      const auto length =
+          static_cast<std::size_t>(fragmentLengthFor(static_cast<int>(term.size())));
       std::string text = randomText(random, textLength(random), alphabet);
       // Most texts hold a run, or a run with one byte changed.
       if (random() % 4 != 0) {
