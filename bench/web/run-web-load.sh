@@ -2,9 +2,9 @@
 # Load on the web view: morfeta --serve on generated archives of 1 M and
 # 10 M notes, loaded by wrk (32 connections, 10 s) on the page of a plain
 # search and of an every-note search, on 2 cores (taskset -c 0,1) and on
-# all; the first page of a plain search at 10 M notes beside
-# `morfeta --search --count` for the same term (hyperfine, one run);
-# the server's peak memory (VmHWM) after each load.
+# all; the server's peak memory (VmHWM) after each load; and the first page
+# of a plain search at 10 M notes beside `morfeta --search --count` for the
+# same term (bench/web/run-first-page.sh).
 #
 #   bench/web/run-web-load.sh MORFETA_BINARY SEARCH_BENCHMARK [DIRECTORY]
 #
@@ -82,33 +82,8 @@ for notes in 1000000 10000000; do
 done
 
 echo
-# The first page of a search not made before: the term in capitals and small
-# letters mixed differently each time (the same search, a new address, so no
-# page is kept from the one before), beside the whole process of --count,
-# alternating; the medians of 11 runs.
-directory=$(archive 10000000)
-start_server "$all_cores" "$directory"
-variant() {  # term number: the term's letters small where the number's bits say
-  local term=$1 bits=$2 out="" k
-  for ((k = 0; k < ${#term}; ++k)); do
-    if (((bits >> k) & 1)); then out+=${term:k:1}; else out+=$(tr A-Z a-z <<<"${term:k:1}"); fi
-  done
-  echo "$out"
-}
-now_ns() { date +%s%N; }
-pages=() counts=()
-for ((run = 1; run <= 11; ++run)); do
-  start=$(now_ns)
-  curl -s -o /dev/null "${url}?q=$(variant PORTATIL "$run")"
-  pages+=($((($(now_ns) - start) / 1000)))
-  start=$(now_ns)
-  "$binary" "$directory" --search PORTATIL --count >/dev/null
-  counts+=($((($(now_ns) - start) / 1000)))
+# The first page of a search not made before, beside --count, at 10 M notes.
+for cores in 0,1 "$all_cores"; do
+  "$(dirname "$(realpath "$0")")/run-first-page.sh" "$binary" "$(archive 10000000)" "$cores" PORTATIL
+  echo
 done
-median() { printf '%s\n' "$@" | sort -n | sed -n 6p; }
-page_us=$(median "${pages[@]}")
-count_us=$(median "${counts[@]}")
-echo "First page of PORTATIL at 10 M notes, not seen before: $((page_us / 1000)) ms;" \
-  "morfeta --search PORTATIL --count: $((count_us / 1000)) ms;" \
-  "ratio $(awk -v p="$page_us" -v c="$count_us" 'BEGIN { printf "%.2f", p / c }') (target below 1.5)"
-stop_server

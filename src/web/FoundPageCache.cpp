@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "archive/JournalFile.h"
+#include "search/QueryMatcher.h"
 
 namespace morfeta {
 namespace {
@@ -13,12 +14,11 @@ void appendIdentity(std::string& key, const struct stat& info) {
          std::to_string(info.st_mtim.tv_nsec) + ' ';
 }
 
-// What tells the archive's state and the page asked for, as one text; empty
-// when the record file cannot be looked at (then nothing is kept). A file's
-// time of change may stay the same over two changes close together, but
-// every change also grows the journal.
-std::string keyOf(const OpenArchive& archive, const std::vector<std::string>& chain,
-                  std::int64_t page) {
+// What tells the archive's state and the search asked for, as one text;
+// empty when the record file cannot be looked at (then nothing is kept). A
+// file's time of change may stay the same over two changes close together,
+// but every change also grows the journal.
+std::string searchKeyOf(const OpenArchive& archive, const std::vector<std::string>& chain) {
   struct stat records {};
   if (archive.records.isOpen() && ::stat(archive.records.file().c_str(), &records) != 0) return {};
   struct stat journal {};
@@ -26,7 +26,6 @@ std::string keyOf(const OpenArchive& archive, const std::vector<std::string>& ch
   std::string key = std::to_string(archive.descriptor.noteCount) + ' ';
   appendIdentity(key, records);
   appendIdentity(key, journal);
-  key += std::to_string(page);
   for (const std::string& expression : chain) {
     key += '\0';
     key += expression;
@@ -34,26 +33,24 @@ std::string keyOf(const OpenArchive& archive, const std::vector<std::string>& ch
   return key;
 }
 
-}  // namespace
-
-std::optional<FoundPage> FoundPageCache::kept(const std::string& key) {
-  const auto found = index_.find(key);
-  if (found == index_.end()) return std::nullopt;
-  pages_.splice(pages_.begin(), pages_, found->second);
-  return found->second->second;
+std::string pageKeyOf(const std::string& searchKey, std::int64_t page) {
+  return searchKey.empty() ? std::string() : std::to_string(page) + ' ' + searchKey;
 }
+
+}  // namespace
 
 FoundPage FoundPageCache::pageOf(const OpenArchive& archive, const std::vector<std::string>& chain,
                                  const std::vector<Query>& queries, std::int64_t page) {
-  const std::string key = keyOf(archive, chain, page);
+  const std::string searchKey = searchKeyOf(archive, chain);
+  const std::string key = pageKeyOf(searchKey, page);
   {
     std::unique_lock lock(mutex_);
     if (!key.empty()) {
-      if (auto cached = kept(key)) return std::move(*cached);
+      if (auto cached = pages_.find(key)) return std::move(*cached);
     }
     searchEnded_.wait(lock, [this] { return searching_ < kSearches; });
     if (!key.empty()) {
-      if (auto cached = kept(key)) return std::move(*cached);
+      if (auto cached = pages_.find(key)) return std::move(*cached);
     }
     ++searching_;
   }
@@ -65,17 +62,33 @@ FoundPage FoundPageCache::pageOf(const OpenArchive& archive, const std::vector<s
       cache.searchEnded_.notify_all();
     }
   } turn{*this};
-  FoundPage searched = searchPage(archive, queries, page);
+  // A refinement within a result is searched whole, chain and all; only
+  // the page's notes are kept.
+  FoundPage searched = searchesTheArchive(queries)
+                           ? pageFromTally(archive, searchKey, queries.back(), page)
+                           : searchPage(archive, queries, page);
   if (key.empty()) return searched;
   std::lock_guard lock(mutex_);
-  if (index_.contains(key)) return searched;
-  pages_.emplace_front(key, searched);
-  index_[key] = pages_.begin();
-  if (pages_.size() > kPages) {
-    index_.erase(pages_.back().first);
-    pages_.pop_back();
-  }
+  pages_.keep(key, searched);
   return searched;
+}
+
+FoundPage FoundPageCache::pageFromTally(const OpenArchive& archive, const std::string& searchKey,
+                                        const Query& query, std::int64_t page) {
+  std::shared_ptr<const FoundTally> tally;
+  if (!searchKey.empty()) {
+    std::lock_guard lock(mutex_);
+    tally = tallies_.find(searchKey).value_or(nullptr);
+  }
+  if (!tally) {
+    tally = std::make_shared<const FoundTally>(
+        tallyFoundNotes(archive.records, archive.descriptor.noteCount, QueryMatcher(query)));
+    if (!searchKey.empty()) {
+      std::lock_guard lock(mutex_);
+      tallies_.keep(searchKey, tally);
+    }
+  }
+  return tallyPage(archive, *tally, query, page);
 }
 
 }  // namespace morfeta

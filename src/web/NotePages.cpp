@@ -3,6 +3,7 @@
 #include "archive/NoteUpdate.h"
 #include "cli/ExportFormats.h"
 #include "cli/SearchChain.h"
+#include "search/QueryMatcher.h"
 
 namespace morfeta {
 FoundPage searchPage(const OpenArchive& archive, const std::vector<Query>& queries,
@@ -19,6 +20,23 @@ FoundPage searchPage(const OpenArchive& archive, const std::vector<Query>& queri
         }
         ++index;
       });
+  return found;
+}
+
+bool searchesTheArchive(const std::vector<Query>& queries) {
+  return !queries.empty() && !queries.back().withinPrevious;
+}
+
+FoundPage tallyPage(const OpenArchive& archive, const FoundTally& tally, const Query& query,
+                    std::int64_t page) {
+  FoundPage found;
+  found.count = tally.total();
+  tally.listFound(archive.records, QueryMatcher(query), (page - 1) * kNotesPerPage, kNotesPerPage,
+                  [&](std::int64_t number, std::string_view examined) {
+                    ShownNote& note = found.notes.emplace_back();
+                    note.number = number;
+                    noteLineInUtf8(note.text, examined);
+                  });
   return found;
 }
 

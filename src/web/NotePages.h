@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "archive/OpenArchive.h"
+#include "search/FoundCount.h"
 #include "search/Query.h"
 
 namespace morfeta {
@@ -28,6 +29,14 @@ struct FoundPage {
 };
 FoundPage searchPage(const OpenArchive& archive, const std::vector<Query>& queries,
                      std::int64_t page);
+
+// Whether what a chain of queries finds is a search of the archive itself:
+// its last query does not search within the result before it. Such a
+// result is paged from its tally.
+bool searchesTheArchive(const std::vector<Query>& queries);
+// Page `page` of what `query` finds in the archive, from the tally of it.
+FoundPage tallyPage(const OpenArchive& archive, const FoundTally& tally, const Query& query,
+                    std::int64_t page);
 
 // The note that holds record `record` (1 to the count), found under the
 // number of its last record as a search finds it; nothing past the count.

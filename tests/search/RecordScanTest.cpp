@@ -127,6 +127,25 @@ TEST(RecordScan, FindsWhatThePlainRulesFindInRecordOrder) {
       ASSERT_EQ(countFoundNotes(records, noteCount, QueryMatcher(query)),
                 static_cast<std::int64_t>(expected.size()))
           << expression << " counted in " << noteCount << " notes";
+      // A page of the result read from the blocks the tally names: the
+      // first, one across blocks, the whole result (many blocks, on several
+      // threads), the last note, and past the end.
+      const FoundTally tally = tallyFoundNotes(records, noteCount, QueryMatcher(query));
+      const auto total = static_cast<std::int64_t>(expected.size());
+      ASSERT_EQ(tally.total(), total) << expression;
+      const std::pair<std::int64_t, std::int64_t> windows[] = {
+          {0, 100}, {total / 2 - 3, 700}, {0, total}, {total - 1, 5}, {total, 1}};
+      for (const auto& [skip, wanted] : windows) {
+        std::vector<FoundNote> listed;
+        tally.listFound(records, QueryMatcher(query), skip, wanted,
+                        [&](std::int64_t position, std::string_view text) {
+                          listed.push_back({position, std::string(text)});
+                        });
+        const std::int64_t from = std::clamp<std::int64_t>(skip, 0, total);
+        const std::vector<FoundNote> window(expected.begin() + from,
+                                            expected.begin() + std::min(total, from + wanted));
+        ASSERT_EQ(listed, window) << expression << " in " << noteCount << " notes, from " << skip;
+      }
     }
   }
 }
