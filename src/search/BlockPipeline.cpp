@@ -9,11 +9,10 @@
 namespace morfeta {
 
 BlockPipeline::BlockPipeline(const RecordFile& records, std::int64_t noteCount,
-                             QueryMatcher& matcher, const BlockLister* lister)
+                             QueryMatcher& matcher)
     : records_(records),
       noteCount_(std::max<std::int64_t>(noteCount, 0)),
       matcher_(matcher),
-      lister_(lister),
       blockCount_((noteCount_ + kBlockRecords - 1) / kBlockRecords) {
   const std::size_t threads = scanThreadsFor(noteCount_);
   slots_ = std::vector<Slot>(std::max<std::size_t>(1, 2 * threads));
@@ -42,7 +41,7 @@ void BlockPipeline::stopThreads() {
   stopping_.store(true);
   for (Slot& slot : slots_) {
     slot.letGo.store(blockCount_);  // past any block a thread may wait for
-    slot.letGo.notify_all();
+    slot.changed.wakeAll();
   }
   for (std::thread& thread : threads_) thread.join();
 }
@@ -60,12 +59,7 @@ void BlockPipeline::fill(Slot& slot, std::int64_t index, QueryMatcher& matcher, 
 
 void BlockPipeline::match(ScannedBlock& block, QueryMatcher& matcher, bool firstIsSecond) const {
   block.match(matcher, noteCount_, firstIsSecond);
-  if (lister_ == nullptr) {
-    block.testPlainRecords();
-    return;
-  }
-  block.listed.clear();
-  lister_->list(block, block.listed);
+  block.testPlainRecords();
 }
 
 void BlockPipeline::work(QueryMatcher matcher) {
@@ -73,13 +67,11 @@ void BlockPipeline::work(QueryMatcher matcher) {
     const std::int64_t index = toScan_.fetch_add(1);
     if (index >= blockCount_) return;
     Slot& slot = slotOf(index);
-    for (std::int64_t letGo = slot.letGo.load(); !slotFree(index); letGo = slot.letGo.load()) {
-      slot.letGo.wait(letGo);
-    }
+    slot.changed.waitUntil([&] { return slotFree(index); });
     if (stopping_.load()) return;
     fill(slot, index, matcher, true);
     slot.ready.store(index);
-    slot.ready.notify_one();
+    slot.changed.wakeAll();
   }
 }
 
@@ -98,7 +90,7 @@ const ScannedBlock* BlockPipeline::next() {
   if (handedOut_ > 0 && !threads_.empty()) {
     Slot& previous = slotOf(handedOut_ - 1);
     previous.letGo.store(handedOut_ - 1);
-    previous.letGo.notify_one();
+    previous.changed.wakeAll();
   }
   if (handedOut_ == blockCount_) return nullptr;
   const std::int64_t index = handedOut_++;
@@ -110,9 +102,7 @@ const ScannedBlock* BlockPipeline::next() {
     // matches the blocks still to take; it sleeps only when none is left.
     while (slot.ready.load() != index && matchOneAhead()) {
     }
-    for (std::int64_t held = slot.ready.load(); held != index; held = slot.ready.load()) {
-      slot.ready.wait(held);
-    }
+    slot.changed.waitUntil([&] { return slot.ready.load() == index; });
   }
   if (slot.failure) std::rethrow_exception(slot.failure);
   // A guess that a chain of continued records proved wrong: matched again,

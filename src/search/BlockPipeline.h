@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "archive/RecordFile.h"
-#include "search/BlockLister.h"
 #include "search/QueryMatcher.h"
 #include "search/ScannedBlock.h"
+#include "search/SleepSignal.h"
 
 namespace morfeta {
 
@@ -19,10 +19,7 @@ namespace morfeta {
 class BlockPipeline {
  public:
   // `matcher` matches in the caller's thread; each other thread has a copy.
-  // With a `lister`, each block's found notes are listed by the thread that
-  // matched it; without, the block tells whether its records are plain.
-  BlockPipeline(const RecordFile& records, std::int64_t noteCount, QueryMatcher& matcher,
-                const BlockLister* lister = nullptr);
+  BlockPipeline(const RecordFile& records, std::int64_t noteCount, QueryMatcher& matcher);
   // Stops the threads, also in the middle of the file.
   ~BlockPipeline();
   BlockPipeline(const BlockPipeline&) = delete;
@@ -44,6 +41,9 @@ class BlockPipeline {
     std::atomic<std::int64_t> ready{-1};
     std::atomic<std::int64_t> letGo{-1};
     std::exception_ptr failure;
+    // Wakes the caller's thread when the block is ready, and the thread
+    // that is to fill the slot next when it is let go.
+    SleepSignal changed;
   };
 
   void stopThreads();
@@ -64,7 +64,6 @@ class BlockPipeline {
   const RecordFile& records_;
   std::int64_t noteCount_;
   QueryMatcher& matcher_;
-  const BlockLister* lister_;
   std::int64_t blockCount_;
   std::vector<Slot> slots_;
   std::vector<std::thread> threads_;

@@ -9,6 +9,7 @@
 #include "archive/ArchiveDescriptor.h"
 #include "archive/RecordFile.h"
 #include "search/BlockPipeline.h"
+#include "search/ListedBlocks.h"
 #include "search/QueryMatcher.h"
 #include "search/ResultSet.h"
 
@@ -98,18 +99,14 @@ void scanRecords(const RecordFile& records, std::int64_t noteCount, QueryMatcher
 
 // Records 1 to `noteCount` as scanRecords takes them, each block's found
 // notes turned into text by `lister` on the thread that matched the block;
-// `write(text)` receives the texts in record order. Gives the number of
+// `write(text)` receives the texts in record order, one at a time, on
+// whichever thread the scan gives (see listFoundNotes). Gives the number of
 // notes found.
 template <typename Write>
 std::int64_t listRecords(const RecordFile& records, std::int64_t noteCount, QueryMatcher& matcher,
                          const BlockLister& lister, Write&& write) {
-  BlockPipeline pipeline(records, noteCount, matcher, &lister);
-  std::int64_t found = 0;
-  while (const ScannedBlock* block = pipeline.next()) {
-    found += static_cast<std::int64_t>(block->hits.size());
-    write(std::string_view(block->listed));
-  }
-  return found;
+  return listFoundNotes(records, noteCount, matcher, lister,
+                        [&](std::string_view text) { write(text); });
 }
 
 // Entries 1 to the published count of the previous result, each examined

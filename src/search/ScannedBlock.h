@@ -41,9 +41,6 @@ struct ScannedBlock {
   // code below 32: told to whoever lists its notes, so that they need not
   // look at each text again.
   bool plainRecords = false;
-  // The found notes as a command lists them, when the scan was given a
-  // BlockLister.
-  std::string listed;
 
   std::string_view text(const Hit& hit) const {
     return std::string_view(buffer.data() + hit.begin, hit.end - hit.begin);

@@ -5,6 +5,7 @@
 #include <random>
 #include <span>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,24 @@ std::string randomArchive(std::int64_t noteCount, std::mt19937& random) {
   return file;
 }
 
+// Lists each found note as its position and its text, one a line.
+class TestLister final : public BlockLister {
+ public:
+  void list(const ScannedBlock& block, std::string& text) const override {
+    for (const ScannedBlock::Hit& hit : block.hits)
+      appendLine(text, {hit.position, std::string(block.text(hit))});
+  }
+  static void appendLine(std::string& text, const FoundNote& note) {
+    text += std::to_string(note.position) + '\t' + note.text + '\n';
+  }
+};
+
+std::string listingOf(const std::vector<FoundNote>& notes) {
+  std::string text;
+  for (const FoundNote& note : notes) TestLister::appendLine(text, note);
+  return text;
+}
+
 std::vector<std::int64_t> scanSizes() {
   std::vector<std::int64_t> sizes = {5000, 70001, 150000};
   // The large archives, for a run on purpose:
@@ -146,6 +165,13 @@ TEST(RecordScan, FindsWhatThePlainRulesFindInRecordOrder) {
                                             expected.begin() + std::min(total, from + wanted));
         ASSERT_EQ(listed, window) << expression << " in " << noteCount << " notes, from " << skip;
       }
+      std::string listing;
+      const std::int64_t listedCount = listRecords(records, noteCount, matcher, TestLister(),
+                                                   [&](std::string_view text) { listing += text; });
+      ASSERT_EQ(listedCount, static_cast<std::int64_t>(expected.size()))
+          << expression << " listed in " << noteCount << " notes";
+      ASSERT_EQ(listing, listingOf(expected))
+          << expression << " listed in " << noteCount << " notes";
     }
   }
 }
@@ -209,6 +235,50 @@ TEST(RecordScan, StopsAfterTheNoteAtWhichItWasAskedToStop) {
     EXPECT_EQ(quiet.asked, stopAt);
     EXPECT_EQ(quiet.notes, expected) << noteCount << ", asks known ahead";
   }
+}
+
+TEST(RecordScan, ListingStopsAtTheFirstFailureInRecordOrder) {
+  // The blocks are listed on several threads and written by whichever is
+  // free: a failure while listing a block, or while writing one, still
+  // comes back to the caller, after exactly the blocks before it.
+  std::mt19937 random(18);
+  constexpr std::int64_t kNotes = 150000;
+  ScratchDirectory scratch;
+  scratch.writeFile("SCAN.MRF", randomArchive(kNotes, random));
+  const RecordFile records = RecordFile::open(scratch.path() / "SCAN.MRF");
+  QueryMatcher matcher(parseQuery("A"));
+  std::vector<std::string> whole;
+  listRecords(records, kNotes, matcher, TestLister(),
+              [&](std::string_view text) { whole.emplace_back(text); });
+  const std::int64_t blocks =
+      (kNotes + BlockPipeline::kBlockRecords - 1) / BlockPipeline::kBlockRecords;
+  ASSERT_EQ(static_cast<std::int64_t>(whole.size()), blocks);
+
+  constexpr std::size_t kFailingBlock = 20;
+  struct FailingLister final : BlockLister {
+    void list(const ScannedBlock& block, std::string& text) const override {
+      if (block.first ==
+          1 + static_cast<std::int64_t>(kFailingBlock) * BlockPipeline::kBlockRecords) {
+        throw std::runtime_error("listing failed");
+      }
+      TestLister().list(block, text);
+    }
+  };
+  std::vector<std::string> written;
+  EXPECT_THROW(listRecords(records, kNotes, matcher, FailingLister(),
+                           [&](std::string_view text) { written.emplace_back(text); }),
+               std::runtime_error);
+  EXPECT_EQ(written, std::vector<std::string>(whole.begin(), whole.begin() + kFailingBlock));
+
+  written.clear();
+  EXPECT_THROW(listRecords(records, kNotes, matcher, TestLister(),
+                           [&](std::string_view text) {
+                             if (written.size() == kFailingBlock)
+                               throw std::runtime_error("write failed");
+                             written.emplace_back(text);
+                           }),
+               std::runtime_error);
+  EXPECT_EQ(written, std::vector<std::string>(whole.begin(), whole.begin() + kFailingBlock));
 }
 
 }  // namespace
