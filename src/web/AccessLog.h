@@ -17,8 +17,13 @@ class AccessLog {
   explicit AccessLog(std::FILE* stream) : stream_(stream) {}
   void write(const httplib::Request& request, const httplib::Response& response);
   static std::string line(const httplib::Request& request, const httplib::Response& response);
+  // A line about a connection rather than a request: the time, the
+  // client's address and `what` happened to it.
+  void note(const std::string& peer, std::string_view what);
 
  private:
+  void put(const std::string& text);
+
   std::FILE* stream_;
   std::mutex mutex_;
 };

@@ -12,6 +12,7 @@
 #include "web/ConnectionPool.h"
 #include "web/PageLayout.h"
 #include "web/ServeRefusal.h"
+#include "web/WatchedConnections.h"
 #include "web/WebAnswers.h"
 
 namespace morfeta {
@@ -58,10 +59,18 @@ WebServer::WebServer(WebSettings settings, const std::string& certificate, const
   }
   app_ = std::make_unique<WebApp>(std::move(settings));
   if (log) log_ = std::make_unique<AccessLog>(log);
+  // A head is cut when the server has read more for it than its bound and
+  // what is read ahead of its end: before the library keeps it all.
+  watchdog_ = std::make_unique<ConnectionWatchdog>(
+      ConnectionWatchdog::Limits{std::chrono::seconds(kSlowClientSeconds),
+                                 WebApp::kLongestHead + kReadAhead, std::chrono::milliseconds(5)},
+      [this](const std::string& peer, ConnectionCut how) { cut(peer, how); });
 
   httplib::Server& server = *server_;
-  server.new_task_queue = [] {
-    return new ConnectionPool(kConnections, std::chrono::seconds(kFinishingSeconds));
+  server.new_task_queue = [this] {
+    return new WatchedConnections(
+        std::make_unique<ConnectionPool>(kConnections, std::chrono::seconds(kFinishingSeconds)),
+        *watchdog_, app_->settings().address.port);
   };
   server.set_read_timeout(kSlowClientSeconds, 0);
   server.set_write_timeout(kSlowClientSeconds, 0);
@@ -73,8 +82,16 @@ WebServer::WebServer(WebSettings settings, const std::string& certificate, const
   // The head and the body go out in two writes; without this the second
   // waits for the client's delayed acknowledgement of the first.
   server.set_tcp_nodelay(true);
+  // The library calls these on the connection's own thread, which is how
+  // the watchdog learns where each request is.
+  server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+    ConnectionWatchdog::reached(ConnectionStep::HeadRead);
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
   const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
+    ConnectionWatchdog::reached(ConnectionStep::Working);
     app_->handle(request, response);
+    ConnectionWatchdog::reached(ConnectionStep::Answering);
   };
   server.Get(".*", handler);
   server.Post(".*", handler);
@@ -82,6 +99,7 @@ WebServer::WebServer(WebSettings settings, const std::string& certificate, const
   // cannot read) carries the same headers and the same kind of page.
   server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& request,
                                                                    httplib::Response& response) {
+    ConnectionWatchdog::reached(ConnectionStep::Answering);
     if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
     response.set_header("X-Content-Type-Options", "nosniff");
     response.set_header("Content-Security-Policy", "default-src 'none'; frame-ancestors 'none'");
@@ -91,10 +109,29 @@ WebServer::WebServer(WebSettings settings, const std::string& certificate, const
                   "richiesta rifiutata (" + std::to_string(response.status) + ")");
     return httplib::Server::HandlerResponse::Handled;
   }));
-  if (log_) {
-    server.set_logger([this](const httplib::Request& request, const httplib::Response& response) {
+  // The library logs an answer once it is written, and also the refusal it
+  // makes of a request cut halfway, which the cut's own line tells better.
+  server.set_logger([this](const httplib::Request& request, const httplib::Response& response) {
+    if (ConnectionWatchdog::reached(ConnectionStep::Request) && log_) {
       log_->write(request, response);
-    });
+    }
+  });
+}
+
+void WebServer::cut(const std::string& peer, ConnectionCut how) {
+  if (!log_) return;
+  const std::string seconds = std::to_string(kSlowClientSeconds) + " s";
+  switch (how) {
+    case ConnectionCut::SlowRequest:
+      log_->note(peer, "connessione chiusa: richiesta non completa in " + seconds);
+      break;
+    case ConnectionCut::SlowAnswer:
+      log_->note(peer, "connessione chiusa: risposta non letta in " + seconds);
+      break;
+    case ConnectionCut::LongHead:
+      log_->note(peer, "connessione chiusa: intestazione oltre " +
+                           std::to_string(WebApp::kLongestHead / 1024) + " KiB");
+      break;
   }
 }
 

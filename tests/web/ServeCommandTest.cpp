@@ -96,10 +96,11 @@ class ScopedEnvironment {
 };
 
 // A system that gives the server fewer threads than it asks for: it serves
-// with those; with none to serve a connection (the first thread waits for
-// the signals) it says so and ends, with no abort.
+// with those; with none to serve a connection (the first thread watches the
+// connections' clocks, the second waits for the signals) it says so and
+// ends, with no abort.
 TEST_F(Serve, ServesWithTheThreadsTheSystemGives) {
-  for (const int started : {0, 1, 2, 4}) {
+  for (const int started : {0, 1, 2, 3, 5}) {
     std::optional<ServerProcess> startedServer;
     {
       // The server takes this process's environment.
@@ -107,7 +108,7 @@ TEST_F(Serve, ServesWithTheThreadsTheSystemGives) {
       startedServer.emplace(std::vector<std::string>{dir(), "--serve", "0", "--quiet"});
     }
     ServerProcess& server = *startedServer;
-    if (started < 2) {
+    if (started < 3) {
       const int status = server.running() ? server.stop(SIGTERM) : server.status();
       const std::string err = server.err();
       EXPECT_EQ(status, 2) << started << " threads: " << err;

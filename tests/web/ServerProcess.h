@@ -23,6 +23,7 @@ class ServerProcess {
   // "http://127.0.0.1:PORT/" as printed; the port alone.
   const std::string& url() const { return url_; }
   int port() const;
+  pid_t pid() const { return pid_; }
   // Sends `signal` and waits for the end; the exit status, -1 for a signal,
   // -2 when it had to be killed after 10 s.
   int stop(int signal);
