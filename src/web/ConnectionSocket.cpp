@@ -78,10 +78,14 @@ std::optional<int> unknownConnection(int port, const std::function<bool(ino_t)>&
     char* end = nullptr;
     const long number = std::strtol(entry->d_name, &end, 10);
     if (end == entry->d_name || *end != '\0' || number == listing) continue;
-    const int descriptor = static_cast<int>(number);
+    // The file each number names, through its link: the descriptors of
+    // other threads are looked at, never used, so one they close meanwhile
+    // is simply not there.
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISSOCK(status.st_mode)) continue;
-    if (known(status.st_ino) || localPort(descriptor) != port || isListening(descriptor)) continue;
+    if (::fstatat(listing, entry->d_name, &status, 0) != 0 || !S_ISSOCK(status.st_mode)) continue;
+    if (known(status.st_ino)) continue;
+    const int descriptor = static_cast<int>(number);
+    if (localPort(descriptor) != port || isListening(descriptor)) continue;
     if (found) return {};
     found = descriptor;
   }

@@ -21,8 +21,9 @@ std::string peerAddress(int socket);
 
 // The descriptor of the one socket on the local `port`, other than the
 // listening one, that `known` (given its inode) does not know: the
-// connection just accepted, when those accepted before it are all known.
-// None when there is no such socket, or more than one.
+// connection just accepted, when the listening socket and those accepted
+// before are all known. None when there is no such socket, or more than one.
+// Only that socket is used; the others are known by their inodes alone.
 std::optional<int> unknownConnection(int port, const std::function<bool(ino_t)>& known);
 
 // The inode that names the file open as `descriptor`, 0 when it is not open.

@@ -50,12 +50,14 @@ std::shared_ptr<ConnectionWatchdog::Watch> ConnectionWatchdog::watch(int socket)
   return adopt(socket);
 }
 
-std::shared_ptr<ConnectionWatchdog::Watch> ConnectionWatchdog::watchAccepted(int port) {
+std::shared_ptr<ConnectionWatchdog::Watch> ConnectionWatchdog::watchAccepted(int port,
+                                                                             ino_t listening) {
   // Under the lock, so that a watch that ends meanwhile closes its copy
   // either before the search or after the new one is counted.
   std::lock_guard lock(mutex_);
-  const auto socket = unknownConnection(port, [this](ino_t inode) {
-    return std::any_of(watches_.begin(), watches_.end(),
+  const auto socket = unknownConnection(port, [this, listening](ino_t inode) {
+    return inode == listening ||
+           std::any_of(watches_.begin(), watches_.end(),
                        [inode](const Watch* watch) { return watch->inode_ == inode; });
   });
   return socket ? adopt(*socket) : nullptr;

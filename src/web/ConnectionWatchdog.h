@@ -57,8 +57,9 @@ class ConnectionWatchdog {
   // system gives no copy. The clock starts with serve().
   std::shared_ptr<Watch> watch(int socket);
   // Watches the connection last accepted on the local `port`, found as
-  // the one socket there that no watch holds; null when there is none.
-  std::shared_ptr<Watch> watchAccepted(int port);
+  // the one socket there that no watch holds, other than the `listening`
+  // one (its inode); null when there is none.
+  std::shared_ptr<Watch> watchAccepted(int port, ino_t listening);
 
   // Marks the connection served on this thread as having reached `step`;
   // nothing on a thread that serves none. False when the connection has

@@ -1,5 +1,6 @@
 #pragma once
 #include <httplib.h>
+#include <sys/types.h>
 
 #include <functional>
 #include <memory>
@@ -16,8 +17,9 @@ namespace morfeta {
 // listening port that no watch holds yet.
 class WatchedConnections : public httplib::TaskQueue {
  public:
-  WatchedConnections(std::unique_ptr<ConnectionPool> pool, ConnectionWatchdog& watchdog, int port)
-      : pool_(std::move(pool)), watchdog_(watchdog), port_(port) {}
+  WatchedConnections(std::unique_ptr<ConnectionPool> pool, ConnectionWatchdog& watchdog, int port,
+                     ino_t listening)
+      : pool_(std::move(pool)), watchdog_(watchdog), port_(port), listening_(listening) {}
 
   void enqueue(std::function<void()> connection) override;
   void shutdown() override { pool_->shutdown(); }
@@ -26,6 +28,7 @@ class WatchedConnections : public httplib::TaskQueue {
   std::unique_ptr<ConnectionPool> pool_;
   ConnectionWatchdog& watchdog_;
   int port_;
+  ino_t listening_;
 };
 
 }  // namespace morfeta

@@ -10,6 +10,7 @@
 
 #include "base/PosixFile.h"
 #include "web/ConnectionPool.h"
+#include "web/ConnectionSocket.h"
 #include "web/PageLayout.h"
 #include "web/ServeRefusal.h"
 #include "web/WatchedConnections.h"
@@ -70,8 +71,12 @@ WebServer::WebServer(WebSettings settings, const std::string& certificate, const
   server.new_task_queue = [this] {
     return new WatchedConnections(
         std::make_unique<ConnectionPool>(kConnections, std::chrono::seconds(kFinishingSeconds)),
-        *watchdog_, app_->settings().address.port);
+        *watchdog_, app_->settings().address.port, listening_.load());
   };
+  server.set_socket_options([this](socket_t socket) {
+    httplib::default_socket_options(socket);
+    listening_ = inodeOf(socket);
+  });
   server.set_read_timeout(kSlowClientSeconds, 0);
   server.set_write_timeout(kSlowClientSeconds, 0);
   server.set_keep_alive_timeout(kIdleSeconds);

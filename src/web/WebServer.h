@@ -1,5 +1,6 @@
 #pragma once
 #include <httplib.h>
+#include <sys/types.h>
 
 #include <atomic>
 #include <cstdio>
@@ -46,6 +47,9 @@ class WebServer {
   std::unique_ptr<WebApp> app_;
   std::unique_ptr<AccessLog> log_;
   std::atomic<bool> listenEnded_ = false;
+  // The inode of the listening socket, so that the watchdog knows it from
+  // the connections.
+  std::atomic<ino_t> listening_ = 0;
 };
 
 }  // namespace morfeta

@@ -157,11 +157,11 @@ TEST_F(Watchdog, CutsAHeadOnceTheServerHasReadMoreThanItsBound) {
 TEST_F(Watchdog, FindsTheConnectionJustAcceptedAsTheOneNoWatchHolds) {
   ConnectionWatchdog& watchdog = start();
   Connection first = connect();
-  EXPECT_TRUE(watchdog.watchAccepted(listener_.port())) << "the only one";
+  EXPECT_TRUE(watchdog.watchAccepted(listener_.port(), 0)) << "the only one";
   const auto firstWatch = watchdog.watch(first.server.get());
-  EXPECT_FALSE(watchdog.watchAccepted(listener_.port())) << "none unwatched";
+  EXPECT_FALSE(watchdog.watchAccepted(listener_.port(), 0)) << "none unwatched";
   Connection second = connect();
-  const auto secondWatch = watchdog.watchAccepted(listener_.port());
+  const auto secondWatch = watchdog.watchAccepted(listener_.port(), 0);
   ASSERT_TRUE(secondWatch);
   {
     // Its clock runs, so the connection it found is cut; the first is not.
@@ -171,8 +171,8 @@ TEST_F(Watchdog, FindsTheConnectionJustAcceptedAsTheOneNoWatchHolds) {
   EXPECT_FALSE(closedWithin(first.client.get(), 0ms));
   Connection third = connect();
   Connection fourth = connect();
-  EXPECT_FALSE(watchdog.watchAccepted(listener_.port())) << "two unwatched";
-  EXPECT_FALSE(watchdog.watchAccepted(listener_.port() + 1)) << "another port";
+  EXPECT_FALSE(watchdog.watchAccepted(listener_.port(), 0)) << "two unwatched";
+  EXPECT_FALSE(watchdog.watchAccepted(listener_.port() + 1, 0)) << "another port";
 }
 
 TEST(ConnectionSocket, BytesTakenAreThoseReadNotThoseWaiting) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/ArchiveFiles.h"
+#include "support/SanitizedBuild.h"
 #include "support/ScratchDirectory.h"
 #include "web/LoopbackSockets.h"
 #include "web/ServerProcess.h"
@@ -99,7 +100,7 @@ TEST_F(ServerLimits, ATricklingClientIsCutAfterTenSecondsAKeptConnectionIsNot) {
   EXPECT_TRUE(cut);
   EXPECT_GE(took, 10s);
   EXPECT_LT(took, 15s);
-  EXPECT_EQ(server_.stop(SIGTERM), 0);
+  EXPECT_EQ(server_.stop(SIGTERM), 0) << server_.err();
   const std::string log = server_.err();
   EXPECT_NE(log.find(" 127.0.0.1 connessione chiusa: richiesta non completa in 10 s\n"),
             std::string::npos)
@@ -127,10 +128,12 @@ TEST_F(ServerLimits, AHeadOfManyShortLinesIsRefusedOrCutBeforeItCostsMemory) {
   for (int sent = 0; !cut && sent < 800; ++sent) cut = !sendAll(flood.get(), lines);
   EXPECT_TRUE(cut || closedWithin(flood.get(), 5s));
   const long after = peakMemory(server_.pid());
-  EXPECT_LT(after - before, 8 * 1024) << before << " KiB before, " << after << " KiB after";
+  if (!kSanitized) {
+    EXPECT_LT(after - before, 8 * 1024) << before << " KiB before, " << after << " KiB after";
+  }
   // Kept connections would hold the server's end for their idle time.
   over.reset();
-  EXPECT_EQ(server_.stop(SIGTERM), 0);
+  EXPECT_EQ(server_.stop(SIGTERM), 0) << server_.err();
   const std::string log = server_.err();
   EXPECT_NE(log.find(" 127.0.0.1 connessione chiusa: intestazione oltre 8 KiB\n"),
             std::string::npos)
@@ -154,7 +157,7 @@ TEST_F(ServerLimits, SixtyFourConnectionsAtOnceTheNextWaitsForOneToEnd) {
   EXPECT_EQ(answerStatus(next.get()), 200);
   held.clear();
   next.reset();
-  EXPECT_EQ(server_.stop(SIGTERM), 0);
+  EXPECT_EQ(server_.stop(SIGTERM), 0) << server_.err();
 }
 
 }  // namespace
