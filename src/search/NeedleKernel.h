@@ -3,6 +3,7 @@
 // two files that instantiate it, each compiled for its instruction set.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "search/NeedleKernels.h"
@@ -40,20 +41,39 @@ std::size_t findNeedles(const Plan& plan, const char* text, std::size_t size, st
     probesA[n] = Vector::splat(plan.bytes[n * plan.length + plan.probeA]);
     probesB[n] = Vector::splat(plan.bytes[n * plan.length + plan.probeB]);
   }
-  std::size_t place = from;
-  for (; place + plan.probeB + Vector::kWidth <= size; place += Vector::kWidth) {
-    const auto atA = Vector::load(text + place + plan.probeA);
-    const auto atB = Vector::load(text + place + plan.probeB);
+  const auto hitsAt = [&](std::size_t at) {
+    const auto atA = Vector::load(text + at + plan.probeA);
+    const auto atB = Vector::load(text + at + plan.probeB);
     auto hits = Vector::both(Vector::equal(atA, probesA[0]), Vector::equal(atB, probesB[0]));
     for (std::size_t n = 1; n < count; ++n) {
       hits = Vector::either(
           hits, Vector::both(Vector::equal(atA, probesA[n]), Vector::equal(atB, probesB[n])));
     }
-    for (unsigned mask = Vector::mask(hits); mask != 0; mask &= mask - 1) {
-      const std::size_t candidate = place + static_cast<std::size_t>(__builtin_ctz(mask));
+    return std::uint64_t{Vector::mask(hits)};
+  };
+  // The candidates of `mask`, places from `at` on: the first where a needle
+  // stands, kNotFound past the last start, or kNoneAmong.
+  constexpr std::size_t kNoneAmong = kNotFound - 1;
+  const auto firstOf = [&](std::uint64_t mask, std::size_t at) {
+    for (; mask != 0; mask &= mask - 1) {
+      const std::size_t candidate = at + static_cast<std::size_t>(__builtin_ctzll(mask));
       if (candidate > lastStart) return kNotFound;
       if (plan.probesAreWhole || needleAt(plan, text + candidate)) return candidate;
     }
+    return kNoneAmong;
+  };
+  std::size_t place = from;
+  // Two vectors a step where the text is long enough, so that the loop's own
+  // work is shared by twice the places.
+  for (; place + plan.probeB + 2 * Vector::kWidth <= size; place += 2 * Vector::kWidth) {
+    const std::uint64_t mask = hitsAt(place) | hitsAt(place + Vector::kWidth) << Vector::kWidth;
+    if (mask == 0) continue;
+    if (const std::size_t found = firstOf(mask, place); found != kNoneAmong) return found;
+  }
+  for (; place + plan.probeB + Vector::kWidth <= size; place += Vector::kWidth) {
+    const std::uint64_t mask = hitsAt(place);
+    if (mask == 0) continue;
+    if (const std::size_t found = firstOf(mask, place); found != kNoneAmong) return found;
   }
   for (; place <= lastStart; ++place) {
     if (needleAt(plan, text + place)) return place;
