@@ -107,10 +107,10 @@ inline std::size_t runAt(const Plan& plan, std::size_t group, const char* text, 
       std::max<std::ptrdiff_t>(0, static_cast<std::ptrdiff_t>(from) - anchor);
   const std::ptrdiff_t highest = std::min<std::ptrdiff_t>(
       static_cast<std::ptrdiff_t>(runs.termLength), static_cast<std::ptrdiff_t>(size) - anchor);
-  auto first = static_cast<std::ptrdiff_t>(runs.probeA[group]);
+  auto first = static_cast<std::ptrdiff_t>(runs.offsets[group][0]);
   if (first < lowest || first >= highest) return kNotFound;
   while (first > lowest && text[anchor + first - 1] == runs.term[first - 1]) --first;
-  std::ptrdiff_t end = static_cast<std::ptrdiff_t>(runs.probeA[group]) + 1;
+  std::ptrdiff_t end = static_cast<std::ptrdiff_t>(runs.offsets[group][0]) + 1;
   while (end - first < length && end < highest && text[anchor + end] == runs.term[end]) ++end;
   if (end - first < length) return kNotFound;
   return static_cast<std::size_t>(anchor + first);
@@ -119,29 +119,30 @@ inline std::size_t runAt(const Plan& plan, std::size_t group, const char* text, 
 // The first place in [from, size - length] where a run of the plan's term
 // stands, or kNotFound: the anchors are taken in ascending order, and a run
 // starts at its anchor or after it, so the first run found is the first
-// only once no anchor before it is left. `kGroups`, when not 0, the number
-// of groups, so that the loop over them unrolls.
-template <typename Vector, std::size_t kGroups = 0>
+// only once no anchor before it is left. `kGroups` and `kProbes`, when not
+// 0, the numbers of groups and of offsets in each, so that the loops over
+// them unroll.
+template <typename Vector, std::size_t kGroups = 0, std::size_t kProbes = 0>
 std::size_t findRuns(const Plan& plan, const char* text, std::size_t size, std::size_t from) {
   if (size < plan.length || from > size - plan.length) return kNotFound;
   const RunGroups& runs = plan.runs;
   const std::size_t groups = kGroups != 0 ? kGroups : runs.count;
+  const std::size_t probes = kProbes != 0 ? kProbes : runs.probes;
   const auto lastStart = static_cast<std::ptrdiff_t>(size - plan.length);
   const auto end = static_cast<std::ptrdiff_t>(size);
   std::ptrdiff_t lowestProbe = end;
   std::ptrdiff_t highestProbe = 0;
-  constexpr std::size_t kHeld = kGroups != 0 ? kGroups : kMostRunGroups;
-  std::ptrdiff_t probeA[kHeld];
-  std::ptrdiff_t probeB[kHeld];
-  typename Vector::Type bytesA[kHeld];
-  typename Vector::Type bytesB[kHeld];
+  constexpr std::size_t kGroupsHeld = kGroups != 0 ? kGroups : kMostRunGroups;
+  constexpr std::size_t kProbesHeld = kProbes != 0 ? kProbes : kMostRunProbes;
+  std::ptrdiff_t offsets[kGroupsHeld][kProbesHeld];
+  typename Vector::Type bytes[kGroupsHeld][kProbesHeld];
   for (std::size_t g = 0; g < groups; ++g) {
-    probeA[g] = static_cast<std::ptrdiff_t>(runs.probeA[g]);
-    probeB[g] = static_cast<std::ptrdiff_t>(runs.probeB[g]);
-    lowestProbe = std::min(lowestProbe, probeA[g]);
-    highestProbe = std::max(highestProbe, probeB[g]);
-    bytesA[g] = Vector::splat(runs.term[probeA[g]]);
-    bytesB[g] = Vector::splat(runs.term[probeB[g]]);
+    for (std::size_t k = 0; k < probes; ++k) {
+      offsets[g][k] = static_cast<std::ptrdiff_t>(runs.offsets[g][k]);
+      bytes[g][k] = Vector::splat(runs.term[offsets[g][k]]);
+    }
+    lowestProbe = std::min(lowestProbe, offsets[g][0]);
+    highestProbe = std::max(highestProbe, offsets[g][probes - 1]);
   }
   std::size_t best = kNotFound;
   // Whether the anchor is at or past the best place found: no run of it or
@@ -151,12 +152,12 @@ std::size_t findRuns(const Plan& plan, const char* text, std::size_t size, std::
   };
   const auto tryAnchor = [&](std::ptrdiff_t anchor) {
     for (std::size_t g = 0; g < groups; ++g) {
-      const std::ptrdiff_t a = anchor + probeA[g];
-      const std::ptrdiff_t b = anchor + probeB[g];
-      if (a < 0 || b >= end || text[a] != runs.term[probeA[g]] || text[b] != runs.term[probeB[g]]) {
-        continue;
+      bool agree = true;
+      for (std::size_t k = 0; k < probes && agree; ++k) {
+        const std::ptrdiff_t at = anchor + offsets[g][k];
+        agree = at >= 0 && at < end && text[at] == runs.term[offsets[g][k]];
       }
-      best = std::min(best, runAt(plan, g, text, size, from, anchor));
+      if (agree) best = std::min(best, runAt(plan, g, text, size, from, anchor));
     }
   };
   // The first anchor whose runs may start at `from` or after it.
@@ -170,11 +171,13 @@ std::size_t findRuns(const Plan& plan, const char* text, std::size_t size, std::
   const auto width = static_cast<std::ptrdiff_t>(Vector::kWidth);
   for (; anchor + highestProbe + width <= end; anchor += width) {
     const auto probed = [&](std::size_t g) {
-      return Vector::both(
-          Vector::equal(Vector::load(text + static_cast<std::size_t>(anchor + probeA[g])),
-                        bytesA[g]),
-          Vector::equal(Vector::load(text + static_cast<std::size_t>(anchor + probeB[g])),
-                        bytesB[g]));
+      const auto at = [&](std::size_t k) {
+        return Vector::equal(Vector::load(text + static_cast<std::size_t>(anchor + offsets[g][k])),
+                             bytes[g][k]);
+      };
+      auto agree = at(0);
+      for (std::size_t k = 1; k < probes; ++k) agree = Vector::both(agree, at(k));
+      return agree;
     };
     auto hits = probed(0);
     for (std::size_t g = 1; g < groups; ++g) hits = Vector::either(hits, probed(g));
@@ -194,17 +197,15 @@ std::size_t findRuns(const Plan& plan, const char* text, std::size_t size, std::
   return best;
 }
 
-// findRuns for the plan's number of groups.
+// findRuns for the plan's numbers of groups and offsets.
 template <typename Vector>
 std::size_t findRunsOfPlan(const Plan& plan, const char* text, std::size_t size, std::size_t from) {
-  switch (plan.runs.count) {
-    case 1:
-      return findRuns<Vector, 1>(plan, text, size, from);
-    case 2:
-      return findRuns<Vector, 2>(plan, text, size, from);
-    default:
-      return findRuns<Vector>(plan, text, size, from);
-  }
+  const RunGroups& runs = plan.runs;
+  if (runs.count == 1 && runs.probes == 2) return findRuns<Vector, 1, 2>(plan, text, size, from);
+  if (runs.count == 1 && runs.probes == 3) return findRuns<Vector, 1, 3>(plan, text, size, from);
+  if (runs.count == 2 && runs.probes == 2) return findRuns<Vector, 2, 2>(plan, text, size, from);
+  if (runs.count == 2 && runs.probes == 3) return findRuns<Vector, 2, 3>(plan, text, size, from);
+  return findRuns<Vector>(plan, text, size, from);
 }
 
 }  // namespace

@@ -17,19 +17,20 @@ inline constexpr std::size_t kBucketPositions = 3;
 // can be looked for by where the term itself would start: a run that
 // starts at offset i of the term and at place p of the text puts the
 // term's start, its anchor, at p - i. The runs are shared out in groups
-// of neighbours, and every run of a group holds two offsets of the term;
-// where the text holds the term's bytes of those offsets at some anchor,
-// the term's bytes around them are compared to see whether a whole run
-// stands there. The work at an anchor grows with the groups, which are
+// of neighbours, and every run of a group holds two or three offsets of
+// the term; where the text holds the term's bytes of those offsets at some
+// anchor, the term's bytes around them are compared to see whether a whole
+// run stands there. The work at an anchor grows with the groups, which are
 // one or two for a term of five letters or more, not with the runs.
 inline constexpr std::size_t kMostRunGroups = 4;
+inline constexpr std::size_t kMostRunProbes = 3;
 
 struct RunGroups {
   const char* term = nullptr;
   std::size_t termLength = 0;
-  std::size_t count = 0;  // none: the runs are looked for as needles
-  std::size_t probeA[kMostRunGroups] = {};
-  std::size_t probeB[kMostRunGroups] = {};
+  std::size_t count = 0;   // none: the runs are looked for as needles
+  std::size_t probes = 0;  // offsets compared in each group, ascending
+  std::size_t offsets[kMostRunGroups][kMostRunProbes] = {};
 };
 
 // Needles of one length, one after the other in `bytes`, and two offsets
@@ -70,8 +71,8 @@ std::size_t findNeedlesInBucketsAvx2(const Plan& plan, const char* text, std::si
 // The runs of `plan.runs`, by their anchors.
 std::size_t findRunsSse2(const Plan& plan, const char* text, std::size_t size, std::size_t from);
 std::size_t findRunsAvx2(const Plan& plan, const char* text, std::size_t size, std::size_t from);
+#endif
 // From this many needles on, the buckets take less work than the probes.
 inline constexpr std::size_t kBucketsFromNeedles = 3;
-#endif
 
 }  // namespace morfeta::needle_kernel

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
-#include <tuple>
 #include <utility>
 
 #include "search/NeedleKernels.h"
@@ -54,61 +54,111 @@ void fillBucketTables(needle_kernel::Plan& plan) {
   }
 }
 
-// Of the offsets [first, last) weighed by `frequencies`, the two whose bytes
-// are seldom in notes, in ascending order; of the second, among offsets as
-// seldom, the one farthest from the first, since neighbouring letters go
-// together in words far more often. One offset twice when there is one.
-std::pair<std::size_t, std::size_t> rarestPair(const std::vector<unsigned>& frequencies,
-                                               std::size_t first, std::size_t last) {
-  const auto rarest = [&](auto better) {
+// Of the offsets [first, last) weighed by `frequencies`, `count` (or as
+// many as there are) whose bytes are seldom in notes, in ascending order:
+// each the most seldom of those left, and of offsets as seldom the one
+// farthest from those taken, since neighbouring letters go together in
+// words far more often.
+std::vector<std::size_t> rarestOffsets(const std::vector<unsigned>& frequencies, std::size_t first,
+                                       std::size_t last, std::size_t count) {
+  std::vector<std::size_t> taken;
+  const auto distance = [&](std::size_t offset) {
+    std::size_t nearest = last - first;
+    for (const std::size_t other : taken) {
+      nearest = std::min(nearest, offset > other ? offset - other : other - offset);
+    }
+    return nearest;
+  };
+  while (taken.size() < std::min(count, last - first)) {
     std::size_t best = last;
     for (std::size_t offset = first; offset < last; ++offset) {
-      if (best == last || better(offset, best)) best = offset;
+      if (std::find(taken.begin(), taken.end(), offset) != taken.end()) continue;
+      if (best == last || frequencies[offset] < frequencies[best] ||
+          (frequencies[offset] == frequencies[best] && distance(offset) > distance(best))) {
+        best = offset;
+      }
     }
-    return best;
-  };
-  const std::size_t probeA =
-      rarest([&](std::size_t a, std::size_t b) { return frequencies[a] < frequencies[b]; });
-  const auto distance = [&](std::size_t offset) {
-    return offset > probeA ? offset - probeA : probeA - offset;
-  };
-  const std::size_t probeB = last - first == 1 ? probeA : rarest([&](std::size_t a, std::size_t b) {
-    if (a == probeA) return false;
-    if (b == probeA) return true;
-    return frequencies[a] != frequencies[b] ? frequencies[a] < frequencies[b]
-                                            : distance(a) > distance(b);
-  });
-  return {std::min(probeA, probeB), std::max(probeA, probeB)};
+    taken.push_back(best);
+  }
+  std::sort(taken.begin(), taken.end());
+  return taken;
 }
 
+// The work of a finder at 32 places, counted in vector operations, with a
+// candidate that the probes let through counted as kCandidateWork.
+constexpr double kCandidateWork = 40;
+constexpr double kBucketWork = 26;
+
 // The runs of `length` bytes of a term, at every start, in neighbouring
-// groups that share two offsets of the term: a group of runs starting at
-// offsets i .. j all hold the offsets [j, i + length), and at least two of
-// them when j - i <= length - 2. None when the groups would be more than
-// the vector kernels hold, or more than the different needles, which the
-// needle kernels then compare for less.
+// groups that share `probes` offsets of the term: a group of runs starting
+// at offsets i .. j all hold the offsets [j, i + length), as many as
+// `probes` when j - i <= length - probes.
+needle_kernel::RunGroups runGroupsOf(std::string_view term, std::size_t length, std::size_t probes,
+                                     const std::vector<unsigned>& frequencies) {
+  needle_kernel::RunGroups groups;
+  if (length < probes) return groups;
+  const std::size_t runs = term.size() - length + 1;
+  const std::size_t perGroup = length - probes + 1;
+  groups.count = (runs + perGroup - 1) / perGroup;
+  if (groups.count > needle_kernel::kMostRunGroups) {
+    groups.count = 0;
+    return groups;
+  }
+  groups.term = term.data();
+  groups.termLength = term.size();
+  groups.probes = probes;
+  for (std::size_t g = 0; g < groups.count; ++g) {
+    const std::size_t firstRun = g * perGroup;
+    const std::size_t lastRun = std::min(runs, firstRun + perGroup) - 1;
+    const std::vector<std::size_t> offsets =
+        rarestOffsets(frequencies, lastRun, firstRun + length, probes);
+    std::copy(offsets.begin(), offsets.end(), groups.offsets[g]);
+  }
+  return groups;
+}
+
+// The work of looking for runs by their anchors: the compares of every
+// group, and the candidates let through by how often notes hold the probed
+// bytes together (neighbouring ones, going together in words, taken three
+// times as often as apart).
+double anchorWork(const needle_kernel::RunGroups& groups,
+                  const std::vector<unsigned>& frequencies) {
+  double work = 4 + static_cast<double>(groups.count * (2 * groups.probes + 1));
+  for (std::size_t g = 0; g < groups.count; ++g) {
+    double together = 1;
+    for (std::size_t k = 0; k < groups.probes; ++k) {
+      together *= frequencies[groups.offsets[g][k]] / 1000.0;
+      if (k > 0 && groups.offsets[g][k] == groups.offsets[g][k - 1] + 1) together *= 3;
+    }
+    work += 32 * together * kCandidateWork;
+  }
+  return work;
+}
+
+// The runs of a term by their anchors, when that takes less work than the
+// needle kernels on the `differentRuns`: groups fewer than the different
+// runs (which two needles' probes compare for less), and less work than
+// the buckets. None otherwise.
 needle_kernel::RunGroups runGroups(std::string_view term, std::size_t length,
                                    std::size_t differentRuns) {
-  needle_kernel::RunGroups groups;
-  if (length < 2 || length > term.size()) return groups;
-  const std::size_t runs = term.size() - length + 1;
-  const std::size_t perGroup = length - 1;
-  const std::size_t count = (runs + perGroup - 1) / perGroup;
-  if (count > needle_kernel::kMostRunGroups || count >= differentRuns) return groups;
+  needle_kernel::RunGroups chosen;
+  if (length < 2 || length > term.size()) return chosen;
   std::vector<unsigned> frequencies(term.size());
   for (std::size_t offset = 0; offset < term.size(); ++offset) {
     frequencies[offset] = kByteFrequency[static_cast<unsigned char>(term[offset])];
   }
-  groups.term = term.data();
-  groups.termLength = term.size();
-  groups.count = count;
-  for (std::size_t g = 0; g < count; ++g) {
-    const std::size_t firstRun = g * perGroup;
-    const std::size_t lastRun = std::min(runs, firstRun + perGroup) - 1;
-    std::tie(groups.probeA[g], groups.probeB[g]) =
-        rarestPair(frequencies, lastRun, firstRun + length);
+  double least = differentRuns >= needle_kernel::kBucketsFromNeedles
+                     ? kBucketWork
+                     : std::numeric_limits<double>::max();
+  for (std::size_t probes = 2; probes <= needle_kernel::kMostRunProbes; ++probes) {
+    const needle_kernel::RunGroups groups = runGroupsOf(term, length, probes, frequencies);
+    if (groups.count == 0 || groups.count >= differentRuns) continue;
+    if (const double work = anchorWork(groups, frequencies); work < least) {
+      least = work;
+      chosen = groups;
+    }
   }
-  return groups;
+  return chosen;
 }
 
 }  // namespace
@@ -151,7 +201,10 @@ NeedleSearch::NeedleSearch(const std::vector<std::string_view>& needles, std::st
           kByteFrequency[static_cast<unsigned char>(bytes[n * length_ + offset])];
     }
   }
-  const auto [probeA, probeB] = rarestPair(frequencies, 0, length_);
+  // Two probes, or one twice for a needle of one byte.
+  const std::vector<std::size_t> probes = rarestOffsets(frequencies, 0, length_, 2);
+  const std::size_t probeA = probes.front();
+  const std::size_t probeB = probes.back();
   const needle_kernel::RunGroups runs = runGroups(stored_->term, runLength, count);
   // The vector kernels hold the probes of at most kMostNeedles needles; a
   // longer set (the runs of a long approximate term) is looked for in
