@@ -1,6 +1,7 @@
 #include "search/ResultSet.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "search/FoundEntry.h"
 
@@ -34,8 +35,7 @@ void ResultSet::startArchiveNotes(const RecordFile& records, std::int64_t noteCo
 
 void ResultSet::appendNote(std::int64_t position, bool continued) {
   ++runningCount_;
-  const std::uint64_t note = static_cast<std::uint64_t>(position) | (continued ? kContinued : 0);
-  storeAt(notes_, runningCount_, note);
+  storeAt(notes_, runningCount_, noteOf(position, continued));
   if (!copies_.empty()) copies_.erase(static_cast<std::size_t>(runningCount_ - 1));
 }
 
@@ -54,8 +54,18 @@ void ResultSet::keep(std::int64_t position, std::string_view examined) {
 }
 
 void ResultSet::keepNotes(std::span<const ScannedBlock::Hit> hits) {
-  for (const ScannedBlock::Hit& hit : hits) {
-    appendNote(hit.position, hit.end - hit.begin > kRecordLength);
+  // In one pass, with no look at the copies for each note: a search that
+  // finds every note keeps millions.
+  const auto from = static_cast<std::size_t>(runningCount_);
+  const std::size_t to = from + hits.size();
+  auto hit = hits.begin();
+  for (std::size_t slot = from; slot < std::min(to, notes_.size()); ++slot, ++hit) {
+    notes_[slot] = noteOf(*hit);
+  }
+  for (; hit != hits.end(); ++hit) notes_.push_back(noteOf(*hit));
+  runningCount_ = static_cast<std::int64_t>(to);
+  if (!copies_.empty()) {
+    for (std::size_t slot = from; slot < to; ++slot) copies_.erase(slot);
   }
 }
 

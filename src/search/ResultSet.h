@@ -58,6 +58,12 @@ class ResultSet {
   // A note of the archive: its last record, the top bit set when it is a
   // continued note of two records.
   static constexpr std::uint64_t kContinued = std::uint64_t{1} << 63;
+  static std::uint64_t noteOf(std::int64_t position, bool continued) {
+    return static_cast<std::uint64_t>(position) | (continued ? kContinued : 0);
+  }
+  static std::uint64_t noteOf(const ScannedBlock::Hit& hit) {
+    return noteOf(hit.position, hit.end - hit.begin > kRecordLength);
+  }
 
   std::string noteEntry(std::size_t slot) const;
   std::int64_t lastRecordOf(std::size_t slot) const {

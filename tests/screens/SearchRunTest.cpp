@@ -113,6 +113,19 @@ TEST_F(SearchRunTest, EntriesAreCopiesOfTheNotesAsFound) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"0001 0001 " + storedRecord("ALFA")}));
 }
 
+TEST_F(SearchRunTest, AFreshSearchDropsTheCopiesOfTheResultItReplaces) {
+  // The notes of the new result are stored over the old ones in place: an
+  // entry copied for the old result must show the note the new one found.
+  makeArchive({"ALFA UNO", "ALFA DUE", "ALFA TRE"});
+  search("ALFA");
+  session.results.keepTextsOf(1, 3);
+  session.archive.records.write(2, "BETA DUE");
+  session.archive.records.write(3, "BETA TRE");
+  search("BETA");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"0002 " + storedRecord("BETA DUE"),
+                                                 "0003 " + storedRecord("BETA TRE")}));
+}
+
 TEST_F(SearchRunTest, EscapeEndsTheScanAfterTheNoteBeingExamined) {
   makeArchive({"X1", "X2", continued("X3"), "X4", "X5"});
   // Nothing at the first poll, another key at the second, Esc at the third.
