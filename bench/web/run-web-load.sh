@@ -1,7 +1,8 @@
 #!/bin/bash
 # Load on the web view: morfeta --serve on generated archives of 1 M and
 # 10 M notes, loaded by wrk (32 connections, 10 s) on the page of a plain
-# search and of an every-note search, on 2 cores (taskset -c 0,1) and on
+# search and of an every-note search, on 2 cores (taskset -c 0,1, or the
+# pair TWO_CORES names) and on
 # all; the server's peak memory (VmHWM) after each load; and the first page
 # of a plain search at 10 M notes beside `morfeta --search --count` for the
 # same term (bench/web/run-first-page.sh).
@@ -16,6 +17,7 @@ binary=$(realpath "$1")
 generator=$(realpath "$2")
 base=${3:-/tmp/morfeta-web-load}
 all_cores="0-$(($(nproc) - 1))"
+two_cores=${TWO_CORES:-0,1}
 
 archive() {  # notes
   local directory=$base/$1
@@ -48,8 +50,8 @@ start_server() {  # cores directory; sets server_pid and url
 peak_mib() { awk '/VmHWM/ { printf "%.0f", $2 / 1024 }' "/proc/$server_pid/status"; }
 
 # wrk's median and 99th percentile in ms, and requests a second.
-load() {  # url
-  wrk -t 4 -c 32 -d 10s --latency "$1" | awk '
+load() {  # url [wrk script]
+  wrk -t 4 -c 32 -d 10s --latency ${2:+-s "$2"} "$1" | awk '
     function ms(text) {
       if (text ~ /us$/) return substr(text, 1, length(text) - 2) / 1000
       if (text ~ /ms$/) return substr(text, 1, length(text) - 2) + 0
@@ -68,13 +70,17 @@ for notes in 1000000 10000000; do
   directory=$(archive "$notes")
   bytes=$(stat -c %s "$directory/BENCH.MRF")
   target=$((64 + bytes / 10 / 1048576))
-  for cores in 0,1 "$all_cores"; do
+  for cores in "$two_cores" "$all_cores"; do
     start_server "$cores" "$directory"
     for page in "plain PORTATIL|?q=PORTATIL" "every note NOT-QQQQQQ|?q=NOT-QQQQQQ" \
-                "every note, page 50|?q=NOT-QQQQQQ&pagina=50"; do
+                "every note, page 50|?q=NOT-QQQQQQ&pagina=50" "a new search each request|"; do
       name=${page%%|*}
-      result=$(load "$url${page#*|}")
-      shown_cores=$([ "$cores" = 0,1 ] && echo 2 || nproc)
+      if [[ -z ${page#*|} ]]; then
+        result=$(load "$url" "$(dirname "$(realpath "$0")")/new-search-each-request.lua")
+      else
+        result=$(load "$url${page#*|}")
+      fi
+      shown_cores=$([ "$cores" = "$two_cores" ] && echo 2 || nproc)
       echo "| $notes | $shown_cores | $name | $result | $(peak_mib) | $target |"
     done
     stop_server
@@ -83,7 +89,7 @@ done
 
 echo
 # The first page of a search not made before, beside --count, at 10 M notes.
-for cores in 0,1 "$all_cores"; do
+for cores in "$two_cores" "$all_cores"; do
   "$(dirname "$(realpath "$0")")/run-first-page.sh" "$binary" "$(archive 10000000)" "$cores" PORTATIL
   echo
 done

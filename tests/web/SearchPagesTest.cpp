@@ -110,8 +110,9 @@ TEST(SearchPages, PagesOfAHundredWithLinksAndRanges) {
             "{\"trovati\": 250, \"pagina\": 9, \"note\": []}\n");
 }
 
-// The first pages are looked for in a part of the archive that grows
-// until it holds them; a continued note across its edge is found whole.
+// A page is read from the blocks of records that hold its notes, the
+// second from the tally the first one left; a note continued across a
+// block's edge (record 65536 is the last of a block) is found whole, once.
 TEST(SearchPages, PagesFarIntoALargeArchiveAreTheSearchsOwn) {
   ScratchDirectory scratch;
   std::vector<std::string> notes(140000, "NOTA");
