@@ -168,11 +168,10 @@ std::size_t findRuns(const Plan& plan, const char* text, std::size_t size, std::
     tryAnchor(anchor);
   }
   if (passed(anchor)) return best;
-  const auto width = static_cast<std::ptrdiff_t>(Vector::kWidth);
-  for (; anchor + highestProbe + width <= end; anchor += width) {
+  const auto hitsAt = [&](std::ptrdiff_t first) {
     const auto probed = [&](std::size_t g) {
       const auto at = [&](std::size_t k) {
-        return Vector::equal(Vector::load(text + static_cast<std::size_t>(anchor + offsets[g][k])),
+        return Vector::equal(Vector::load(text + static_cast<std::size_t>(first + offsets[g][k])),
                              bytes[g][k]);
       };
       auto agree = at(0);
@@ -181,14 +180,30 @@ std::size_t findRuns(const Plan& plan, const char* text, std::size_t size, std::
     };
     auto hits = probed(0);
     for (std::size_t g = 1; g < groups; ++g) hits = Vector::either(hits, probed(g));
-    const unsigned mask = Vector::mask(hits);
-    if (mask == 0) continue;
-    for (unsigned left = mask; left != 0; left &= left - 1) {
-      const std::ptrdiff_t candidate = anchor + __builtin_ctz(left);
-      if (passed(candidate)) return best;
+    return std::uint64_t{Vector::mask(hits)};
+  };
+  // The candidates of `mask`, anchors from `first` on, tried in order: true
+  // once a run is found that no later anchor can better.
+  const auto triedAll = [&](std::uint64_t mask, std::ptrdiff_t first) {
+    for (; mask != 0; mask &= mask - 1) {
+      const std::ptrdiff_t candidate = first + __builtin_ctzll(mask);
+      if (passed(candidate)) return true;
       tryAnchor(candidate);
     }
-    if (passed(anchor + width)) return best;
+    return false;
+  };
+  const auto width = static_cast<std::ptrdiff_t>(Vector::kWidth);
+  // Two vectors a step where the text is long enough, so that the loop's own
+  // work is shared by twice the anchors.
+  for (; anchor + highestProbe + 2 * width <= end; anchor += 2 * width) {
+    const std::uint64_t mask = hitsAt(anchor) | hitsAt(anchor + width) << Vector::kWidth;
+    if (mask == 0) continue;
+    if (triedAll(mask, anchor) || passed(anchor + 2 * width)) return best;
+  }
+  for (; anchor + highestProbe + width <= end; anchor += width) {
+    const std::uint64_t mask = hitsAt(anchor);
+    if (mask == 0) continue;
+    if (triedAll(mask, anchor) || passed(anchor + width)) return best;
   }
   for (; anchor <= lastStart; ++anchor) {
     if (passed(anchor)) return best;
