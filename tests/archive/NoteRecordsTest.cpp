@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "archive/NoteRecords.h"
+#include "base/Blanks.h"
+
+namespace morfeta {
+namespace {
+
+TEST(TrailingBlanks, OnlyTheBlanksAtTheEndGoWhereverTheLastOtherByteStands) {
+  // Every length around the sixteen bytes looked at together, the last
+  // other byte at every place, and bytes that are near a blank or are
+  // controls: only code 32 is a blank.
+  for (const char last : {'A', '\t', '\0', '!', '\x1F', '\xA0', '\xFF'}) {
+    for (std::size_t length = 0; length <= 80; ++length) {
+      for (std::size_t kept = 0; kept <= length; ++kept) {
+        std::string text(length, ' ');
+        for (std::size_t k = 0; k + 1 < kept; k += 3) text[k] = 'x';
+        if (kept > 0) text[kept - 1] = last;
+        ASSERT_EQ(lengthWithoutTrailingBlanks(text), kept)
+            << "length " << length << ", kept " << kept << ", last " << int(last);
+      }
+    }
+  }
+}
+
+TEST(NoteLinePieces, TrimTheBlanksOfTheLastPieceOnly) {
+  std::string one = "UNA NOTA";
+  one.resize(kNoteWidth, ' ');
+  one += "\r\n";
+  EXPECT_EQ(noteLinePieces(one).first, "UNA NOTA");
+  EXPECT_TRUE(noteLinePieces(one).second.empty());
+
+  // A continued note: the first record's text up to the mark, blanks
+  // within it kept, then the second record's text.
+  std::string first = "PRIMA PARTE";
+  first.resize(kNoteWidth - 1, ' ');
+  std::string second = "SECONDA";
+  second.resize(kNoteWidth, ' ');
+  const std::string joined = first + "@\r\n" + second + "\r\n";
+  EXPECT_EQ(noteLinePieces(joined).first, first);
+  EXPECT_EQ(noteLinePieces(joined).second, "SECONDA");
+
+  std::string blank(kNoteWidth, ' ');
+  blank += "\r\n";
+  EXPECT_TRUE(noteLinePieces(blank).first.empty());
+}
+
+}  // namespace
+}  // namespace morfeta
