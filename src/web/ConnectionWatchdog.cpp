@@ -39,8 +39,7 @@ ConnectionWatchdog::Watch::~Watch() { owner_.release(*this); }
 std::shared_ptr<ConnectionWatchdog::Watch> ConnectionWatchdog::adopt(int socket) {
   const int copy = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
   if (copy < 0) return nullptr;
-  auto watch = std::make_shared<Watch>(*this, copy, peerAddress(copy));
-  watch->inode_ = inodeOf(copy);
+  auto watch = std::make_shared<Watch>(*this, copy, inodeOf(copy), peerAddress(copy));
   watches_.insert(watch.get());
   return watch;
 }
@@ -81,65 +80,85 @@ bool ConnectionWatchdog::reached(ConnectionStep step) {
 }
 
 bool ConnectionWatchdog::move(Watch& watch, ConnectionStep step) {
-  const auto taken =
-      step == ConnectionStep::Request ? bytesTaken(watch.copy_) : std::optional<std::uint64_t>();
-  std::lock_guard lock(mutex_);
   const Clock::time_point now = Clock::now();
-  watch.step_ = step;
-  switch (step) {
-    case ConnectionStep::Request:
-      watch.deadline_ = now + limits_.slowest;
-      watch.intakeStart_ = taken;
-      break;
-    case ConnectionStep::HeadRead:
-      break;
-    case ConnectionStep::Working:
-      watch.deadline_.reset();
-      break;
-    case ConnectionStep::Answering:
-      watch.deadline_ = now + limits_.slowest;
-      break;
+  const Clock::rep later = (now + limits_.slowest).time_since_epoch().count();
+  {
+    std::lock_guard lock(watch.mutex_);
+    switch (step) {
+      case ConnectionStep::Request:
+        watch.intakeStart_ = bytesTaken(watch.copy_).value_or(Watch::kNoIntake);
+        watch.deadline_ = later;
+        break;
+      case ConnectionStep::HeadRead:
+        break;
+      case ConnectionStep::Working:
+        watch.deadline_ = Watch::kNoDeadline;
+        break;
+      case ConnectionStep::Answering:
+        watch.deadline_ = later;
+        break;
+    }
+    watch.step_ = step;
+    if (watch.cut_) return false;
   }
-  const Clock::time_point due = step == ConnectionStep::Request
-                                    ? now + limits_.intakeCheck
-                                    : watch.deadline_.value_or(Clock::time_point::max());
-  if (due < plannedWake_) changed_.notify_all();
-  return !watch.cut_;
+  if (step == ConnectionStep::Request) {
+    wakeBy(now + limits_.intakeCheck);
+  } else if (step != ConnectionStep::Working) {
+    wakeBy(now + limits_.slowest);
+  }
+  return true;
+}
+
+void ConnectionWatchdog::wakeBy(Clock::time_point due) {
+  // Under the lock, so that the watchdog is either waiting, and woken, or
+  // looking, and sees the change; rare, as it looks every few milliseconds
+  // while a request is being read.
+  if (due.time_since_epoch().count() >= plannedWake_) return;
+  std::lock_guard lock(mutex_);
+  changed_.notify_all();
+}
+
+std::optional<ConnectionCut> ConnectionWatchdog::due(Watch& watch, Clock::time_point now,
+                                                     Clock::time_point& wake) {
+  // Under the connection's lock: a head's bytes are counted while it is
+  // still a head, never together with a body read after it.
+  std::lock_guard lock(watch.mutex_);
+  if (watch.cut_) return std::nullopt;
+  std::optional<ConnectionCut> cut;
+  if (watch.deadline_ != Watch::kNoDeadline && now.time_since_epoch().count() >= watch.deadline_) {
+    cut = watch.step_ == ConnectionStep::Answering ? ConnectionCut::SlowAnswer
+                                                   : ConnectionCut::SlowRequest;
+  } else if (watch.step_ == ConnectionStep::Request && watch.intakeStart_ != Watch::kNoIntake) {
+    const auto taken = bytesTaken(watch.copy_);
+    if (taken && *taken > watch.intakeStart_ + limits_.longestIntake) {
+      cut = ConnectionCut::LongHead;
+    } else {
+      wake = std::min(wake, now + limits_.intakeCheck);
+    }
+  }
+  if (cut) {
+    // The library's blocked read or write returns at once, and it closes
+    // the connection as one the client ended.
+    ::shutdown(watch.copy_, SHUT_RDWR);
+    watch.cut_ = true;
+  } else if (watch.deadline_ != Watch::kNoDeadline) {
+    wake = std::min(wake, Clock::time_point(Clock::duration(watch.deadline_)));
+  }
+  return cut;
 }
 
 void ConnectionWatchdog::run() {
   std::unique_lock lock(mutex_);
   while (!stopping_) {
+    plannedWake_ = std::numeric_limits<Clock::rep>::min();
     const Clock::time_point now = Clock::now();
     Clock::time_point wake = Clock::time_point::max();
     std::vector<std::pair<std::string, ConnectionCut>> cuts;
     for (Watch* watch : watches_) {
-      if (watch->cut_) continue;
-      std::optional<ConnectionCut> cut;
-      if (watch->deadline_ && now >= *watch->deadline_) {
-        cut = watch->step_ == ConnectionStep::Answering ? ConnectionCut::SlowAnswer
-                                                        : ConnectionCut::SlowRequest;
-      } else if (watch->step_ == ConnectionStep::Request && watch->intakeStart_) {
-        const auto taken = bytesTaken(watch->copy_);
-        if (taken && *taken > *watch->intakeStart_ + limits_.longestIntake) {
-          cut = ConnectionCut::LongHead;
-        } else {
-          wake = std::min(wake, now + limits_.intakeCheck);
-        }
-      }
-      if (cut) {
-        // The library's blocked read or write returns at once, and it
-        // closes the connection as one the client ended.
-        ::shutdown(watch->copy_, SHUT_RDWR);
-        watch->cut_ = true;
-        cuts.emplace_back(watch->peer_, *cut);
-      } else if (watch->deadline_) {
-        wake = std::min(wake, *watch->deadline_);
-      }
+      if (const auto cut = due(*watch, now, wake)) cuts.emplace_back(watch->peer_, *cut);
     }
     if (!cuts.empty()) {
       // Told without the lock: a slow log must not hold the connections.
-      plannedWake_ = Clock::time_point::min();
       lock.unlock();
       for (const auto& [peer, cut] : cuts) {
         if (report_) report_(peer, cut);
@@ -147,7 +166,7 @@ void ConnectionWatchdog::run() {
       lock.lock();
       continue;
     }
-    plannedWake_ = wake;
+    plannedWake_ = wake.time_since_epoch().count();
     if (wake == Clock::time_point::max()) {
       changed_.wait(lock);
     } else {

@@ -1,10 +1,12 @@
 #pragma once
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -79,6 +81,8 @@ class ConnectionWatchdog {
  private:
   void release(Watch& watch);
   bool move(Watch& watch, ConnectionStep step);
+  void wakeBy(Clock::time_point due);
+  std::optional<ConnectionCut> due(Watch& watch, Clock::time_point now, Clock::time_point& wake);
   void run();
   std::shared_ptr<Watch> adopt(int socket);
 
@@ -87,28 +91,36 @@ class ConnectionWatchdog {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::set<Watch*> watches_;
-  Clock::time_point plannedWake_ = Clock::time_point::max();
+  // When the watchdog looks next; the earliest there is while it looks, so
+  // that a connection moved meanwhile wakes it.
+  std::atomic<Clock::rep> plannedWake_ = std::numeric_limits<Clock::rep>::min();
   bool stopping_ = false;
   std::thread thread_;
 };
 
 class ConnectionWatchdog::Watch {
  public:
-  Watch(ConnectionWatchdog& owner, int copy, std::string peer)
-      : owner_(owner), copy_(copy), inode_(0), peer_(std::move(peer)) {}
+  Watch(ConnectionWatchdog& owner, int copy, ino_t inode, std::string peer)
+      : owner_(owner), copy_(copy), inode_(inode), peer_(std::move(peer)) {}
   ~Watch();
   Watch(const Watch&) = delete;
   Watch& operator=(const Watch&) = delete;
 
  private:
   friend class ConnectionWatchdog;
+  static constexpr Clock::rep kNoDeadline = std::numeric_limits<Clock::rep>::max();
+  static constexpr std::uint64_t kNoIntake = std::numeric_limits<std::uint64_t>::max();
+
   ConnectionWatchdog& owner_;
-  int copy_;
-  ino_t inode_;
-  std::string peer_;
+  const int copy_;
+  const ino_t inode_;
+  const std::string peer_;
+  // Its own lock, not the watchdog's, so that the requests of many
+  // connections do not wait on one another.
+  std::mutex mutex_;
   ConnectionStep step_ = ConnectionStep::Working;
-  std::optional<Clock::time_point> deadline_;
-  std::optional<std::uint64_t> intakeStart_;
+  Clock::rep deadline_ = kNoDeadline;
+  std::uint64_t intakeStart_ = kNoIntake;
   bool cut_ = false;
 };
 

@@ -95,8 +95,8 @@ TEST_F(Watchdog, MakingTheAnswerHasNoClockWritingItHasItsOwn) {
   EXPECT_TRUE(ConnectionWatchdog::reached(Step::HeadRead));
   EXPECT_TRUE(ConnectionWatchdog::reached(Step::Working));
   EXPECT_FALSE(closedWithin(connection.client.get(), 2 * kSlowest));
-  EXPECT_TRUE(ConnectionWatchdog::reached(Step::Answering));
   const auto answering = std::chrono::steady_clock::now();
+  EXPECT_TRUE(ConnectionWatchdog::reached(Step::Answering));
   ASSERT_TRUE(closedWithin(connection.client.get(), kPatience));
   EXPECT_GE(std::chrono::steady_clock::now() - answering, kSlowest);
   EXPECT_EQ(cuts(), (std::vector<std::pair<std::string, ConnectionCut>>{
