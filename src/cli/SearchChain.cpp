@@ -1,6 +1,7 @@
 #include "cli/SearchChain.h"
 
 #include <algorithm>
+#include <span>
 
 #include "base/Cp437.h"
 #include "search/FoundCount.h"
@@ -8,33 +9,50 @@
 #include "search/QueryMatcher.h"
 #include "search/QueryParser.h"
 #include "search/RecordScan.h"
-#include "search/ResultSet.h"
 
 namespace morfeta {
 namespace {
 
-// The sink of a search of a chain: it counts what it finds and takes the
-// first `wanted` of them; with `stopWhenTaken` it then asks the scan to
-// stop, leaving the count to be made apart.
-template <typename Found>
-struct ListingSink : ScanSinkBase {
-  ListingSink(Found keep, std::int64_t wanted, bool stopWhenTaken)
-      : take(std::move(keep)), wanted_(wanted), stopWhenTaken_(stopWhenTaken) {}
-  bool stopRequested() {
-    stopped = stopped || (stopWhenTaken_ && taken >= wanted_);
-    return stopped;
+// A chain of searches, each within the result of the one before, run in
+// one scan of the archive: each note the archive's search finds goes on
+// through the others in turn, as the entry it is in each result (its place
+// in the result before, four digits, a blank, and its entry there), so that
+// no result is held. The first `listedCount` notes of the last result are
+// listed with their record numbers and texts as the archive gave them.
+class ChainSink : public ScanSinkBase {
+ public:
+  ChainSink(std::span<const Query> within, const FoundNote& listed, std::int64_t listedCount)
+      : listed_(listed),
+        listedCount_(listedCount),
+        counts_(within.size() + 1),
+        entries_(within.size()) {
+    matchers_.reserve(within.size());
+    for (const Query& query : within) matchers_.emplace_back(query);
   }
+
   void found(std::int64_t position, std::string_view examined) {
-    if (taken < wanted_) take(position, examined);
-    ++taken;
+    ++counts_[0];
+    writeFoundEntry(position, examined, entries_[0]);
+    for (std::size_t k = 0; k < matchers_.size(); ++k) {
+      if (!matchers_[k].found(entries_[k])) return;
+      const std::int64_t place = ++counts_[k + 1];
+      if (k + 1 < matchers_.size()) {
+        writeFoundEntry(counts_[k], entries_[k], entries_[k + 1]);
+      } else if (place <= listedCount_) {
+        listed_(position, examined);
+      }
+    }
   }
-  Found take;
-  std::int64_t taken = 0;
-  bool stopped = false;
+
+  // How many the last search found.
+  std::int64_t count() const { return counts_.back(); }
 
  private:
-  std::int64_t wanted_;
-  bool stopWhenTaken_;
+  const FoundNote& listed_;
+  std::int64_t listedCount_;
+  std::vector<QueryMatcher> matchers_;
+  std::vector<std::int64_t> counts_;  // found so far by each search
+  std::vector<std::string> entries_;  // the current note's entry in each result but the last
 };
 
 // The first notes found within records 1 to `bound`, past the `given`
@@ -102,76 +120,32 @@ std::string foundCountText(std::int64_t count) {
 std::int64_t runSearchChain(const OpenArchive& archive, const std::vector<Query>& queries,
                             const FoundNote& listed, std::int64_t listedCount,
                             const ArchiveListing& wholeListing) {
-  // The found records of the chain so far, with what the entries alone
-  // cannot tell: the record number in full of each entry's note (an entry
-  // keeps only four digits of it) and how many number prefixes stand in
-  // front of the note's examined text.
-  ResultSet entries;
-  std::vector<std::int64_t> recordNumbers;
-  std::size_t prefixes = 0;
-
   std::size_t first = 0;
   for (std::size_t k = 0; k < queries.size(); ++k) {
     if (!queries[k].withinPrevious) first = k;
   }
-  std::int64_t count = 0;
-  for (std::size_t k = first; k < queries.size(); ++k) {
-    const Query& query = queries[k];
-    const bool last = k + 1 == queries.size();
-    // Only a result that the next expression searches within is kept.
-    const bool kept = !last && queries[k + 1].withinPrevious;
-    std::vector<std::int64_t> numbers;
-    count = 0;
-    entries.resetRunningCount();
-
-    QueryMatcher matcher(query);
-    const auto takeFound = [&](std::int64_t position, std::string_view examined,
-                               std::int64_t recordNumber, std::size_t shownPrefixes) {
-      if (kept) {
-        entries.keep(position, examined);
-        numbers.push_back(recordNumber);
-      }
-      if (last) listed(recordNumber, examined.substr(shownPrefixes * kEntryNumberWidth));
-    };
-    if (query.withinPrevious) {
-      ListingSink sink(
-          [&](std::int64_t position, std::string_view examined) {
-            takeFound(position, examined, recordNumbers[static_cast<std::size_t>(position - 1)],
-                      prefixes);
-          },
-          last ? listedCount : kEveryFoundNote, false);
-      scanPreviousResult(entries, matcher, sink);
-      count = sink.taken;
-      prefixes += 1;
-    } else if (last && listedCount == 0) {
-      count = countFoundNotes(archive.records, archive.descriptor.noteCount, matcher);
-      prefixes = 1;
-    } else if (last && listedCount == kEveryFoundNote && wholeListing) {
-      count = wholeListing(matcher);
-      prefixes = 1;
-    } else if (last && listedCount != kEveryFoundNote) {
-      count = countFoundNotes(archive.records, archive.descriptor.noteCount, matcher);
-      listFirstFound(archive, matcher, std::min(listedCount, count),
-                     [&](std::int64_t position, std::string_view examined) {
-                       takeFound(position, examined, position, 0);
-                     });
-      prefixes = 1;
-    } else {
-      if (kept && archive.records.isOpen()) {
-        entries.startArchiveNotes(archive.records, archive.descriptor.noteCount);
-      }
-      ListingSink sink(
-          [&](std::int64_t position, std::string_view examined) {
-            takeFound(position, examined, position, 0);
-          },
-          kEveryFoundNote, false);
-      scanRecords(archive.records, archive.descriptor.noteCount, matcher, sink);
-      count = sink.taken;
-      prefixes = 1;
-    }
-    entries.publish();
-    recordNumbers = std::move(numbers);
+  // A search within a result before any search: within nothing.
+  if (queries.empty() || queries[first].withinPrevious) return 0;
+  QueryMatcher matcher(queries[first]);
+  const std::int64_t noteCount = archive.descriptor.noteCount;
+  if (first + 1 < queries.size()) {
+    ChainSink sink(std::span<const Query>(queries).subspan(first + 1), listed, listedCount);
+    scanRecords(archive.records, noteCount, matcher, sink);
+    return sink.count();
   }
+  if (listedCount == 0) return countFoundNotes(archive.records, noteCount, matcher);
+  if (listedCount == kEveryFoundNote && wholeListing) return wholeListing(matcher);
+  if (listedCount != kEveryFoundNote) {
+    const std::int64_t count = countFoundNotes(archive.records, noteCount, matcher);
+    listFirstFound(archive, matcher, std::min(listedCount, count), listed);
+    return count;
+  }
+  std::int64_t count = 0;
+  FoundSink sink([&](std::int64_t position, std::string_view examined) {
+    listed(position, examined);
+    ++count;
+  });
+  scanRecords(archive.records, noteCount, matcher, sink);
   return count;
 }
 

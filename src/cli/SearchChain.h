@@ -40,10 +40,12 @@ using ArchiveListing = std::function<std::int64_t(QueryMatcher& matcher)>;
 // within the result of the one before, and gives `listed` the first
 // `listedCount` notes of the last result in record order; returns how many
 // the last one found. A query that does not start with "#" ignores what
-// came before, so the chain starts at the last such one. When fewer than
-// all are listed, the scan stops after them and the rest are only counted,
-// on every thread at once. With `wholeListing`, a last search of the
-// archive whose every note is listed is listed through it instead.
+// came before, so the chain starts at the last such one; the whole chain is
+// one scan of the archive, and no result before the last is held. When a
+// search of the archive alone lists fewer than all, the scan stops after
+// them and the rest are only counted, on every thread at once. With
+// `wholeListing`, a search of the archive alone whose every note is listed
+// is listed through it instead.
 std::int64_t runSearchChain(const OpenArchive& archive, const std::vector<Query>& queries,
                             const FoundNote& listed, std::int64_t listedCount = kEveryFoundNote,
                             const ArchiveListing& wholeListing = {});

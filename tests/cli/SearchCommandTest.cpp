@@ -126,6 +126,24 @@ TEST(SearchCommand, RecordNumbersInFullAlsoThroughChains) {
   EXPECT_EQ(runMorfeta({dir, "--search", "ZETA", "--search", "#0003"}).out, "10003\tZETA\n");
 }
 
+TEST(SearchCommand, EachResultOfAChainNumbersItsEntriesByThePlaceInTheOneBefore) {
+  ScratchDirectory scratch;
+  std::vector<std::string> notes(20000, "NOTA");
+  for (std::size_t k = 4999; k < 5009; ++k) notes[k] = "ZETA";  // records 5000 to 5009
+  writeArchive(scratch, notes);
+  const std::string dir = scratch.path().string();
+  // "5000 ZETA" .. "5009 ZETA" are all within "#500"; that result's entries
+  // are "0001 5000 ZETA" .. "0010 5009 ZETA", of which "#0010" finds the
+  // last alone, listed under its record number.
+  const CommandRun chain =
+      runMorfeta({dir, "--search", "ZETA", "--search", "#500", "--search", "#0010"});
+  EXPECT_EQ(chain.out, "5009\tZETA\n");
+  EXPECT_EQ(
+      runMorfeta({dir, "--search", "ZETA", "--search", "#500", "--search", "#NOT-0010", "--count"})
+          .out,
+      "9\n");
+}
+
 TEST(SearchCommand, ReadersRunBesideAProgramHoldingTheArchive) {
   ScratchDirectory scratch;
   writeArchive(scratch, {"UNO", "DUE"});
