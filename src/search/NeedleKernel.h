@@ -21,7 +21,7 @@ inline bool needleAt(const Plan& plan, const char* place) {
     if (place[plan.probeA] != needle[plan.probeA] || place[plan.probeB] != needle[plan.probeB]) {
       continue;
     }
-    if (std::memcmp(place, needle, plan.length) == 0) return true;
+    if (plan.probesAreWhole || std::memcmp(place, needle, plan.length) == 0) return true;
   }
   return false;
 }
@@ -85,14 +85,9 @@ std::size_t findNeedles(const Plan& plan, const char* text, std::size_t size, st
 template <typename Vector>
 std::size_t findNeedlesOfPlan(const Plan& plan, const char* text, std::size_t size,
                               std::size_t from) {
-  switch (plan.count) {
-    case 1:
-      return findNeedles<Vector, 1>(plan, text, size, from);
-    case 2:
-      return findNeedles<Vector, 2>(plan, text, size, from);
-    default:
-      return findNeedles<Vector>(plan, text, size, from);
-  }
+  if (plan.count == 1) return findNeedles<Vector, 1>(plan, text, size, from);
+  if (plan.count == 2) return findNeedles<Vector, 2>(plan, text, size, from);
+  return findNeedles<Vector>(plan, text, size, from);
 }
 
 // Where a run of group `group` starts at `anchor` or after it, in
@@ -134,7 +129,7 @@ std::size_t findRuns(const Plan& plan, const char* text, std::size_t size, std::
   std::ptrdiff_t highestProbe = 0;
   constexpr std::size_t kGroupsHeld = kGroups != 0 ? kGroups : kMostRunGroups;
   constexpr std::size_t kProbesHeld = kProbes != 0 ? kProbes : kMostRunProbes;
-  std::ptrdiff_t offsets[kGroupsHeld][kProbesHeld];
+  std::ptrdiff_t offsets[kGroupsHeld][kProbesHeld] = {};
   typename Vector::Type bytes[kGroupsHeld][kProbesHeld];
   for (std::size_t g = 0; g < groups; ++g) {
     for (std::size_t k = 0; k < probes; ++k) {

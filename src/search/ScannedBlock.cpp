@@ -37,10 +37,22 @@ void ScannedBlock::match(QueryMatcher& matcher, std::int64_t noteCount, bool fir
   std::size_t begin = firstOffset + static_cast<std::size_t>(record - first) * kRecordBytes;
   while (record < end) {
     if (candidate < begin) candidate = matcher.nextCandidate(begin);
+    // Four records a step while none of them is continued.
+    const auto marked = [&](std::size_t at) {
+      return data[at + kNoteWidth - 1] == kContinuationMark;
+    };
+    while (record + 4 <= end && begin + 4 * kRecordBytes <= candidate &&
+           !(marked(begin) | marked(begin + kRecordBytes) | marked(begin + 2 * kRecordBytes) |
+             marked(begin + 3 * kRecordBytes))) {
+      record += 4;
+      notes += 4;
+      begin += 4 * kRecordBytes;
+    }
+    if (record >= end) break;
     bool continued = false;
     std::size_t stop = begin;
     for (;;) {
-      continued = data[begin + kNoteWidth - 1] == kContinuationMark && record < noteCount;
+      continued = marked(begin) && record < noteCount;
       stop = begin + (continued ? 2 : 1) * kRecordBytes;
       if (stop > candidate) break;
       record += continued ? 2 : 1;
