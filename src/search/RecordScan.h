@@ -1,5 +1,7 @@
 #pragma once
+#include <algorithm>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -78,8 +80,12 @@ void scanRecords(const RecordFile& records, std::int64_t noteCount, QueryMatcher
     for (std::int64_t note = 0; note < block->notes && !stopped; ++note) {
       if constexpr (QuietScanSink<Sink>) {
         if (const std::int64_t quiet = sink.quietNotes(block->notes - note); quiet > 0) {
-          std::size_t end = hit;
-          while (end < hits.size() && hits[end].note < note + quiet) ++end;
+          // The hits are in note order: the run's end is found by halves,
+          // not by a step over every note a search of every note finds.
+          const auto runEnd = std::partition_point(
+              hits.begin() + static_cast<std::ptrdiff_t>(hit), hits.end(),
+              [&](const ScannedBlock::Hit& found) { return found.note < note + quiet; });
+          const auto end = static_cast<std::size_t>(runEnd - hits.begin());
           if (end > hit) sink.foundRun(*block, hits.subspan(hit, end - hit));
           hit = end;
           note += quiet - 1;
