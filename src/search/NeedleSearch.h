@@ -12,7 +12,8 @@ namespace morfeta {
 // Finds the first place in a text where any of a few byte strings of one
 // length stands. Two bytes of the strings, chosen among those that notes
 // hold least often, are compared at 16 or 32 places at once; only the
-// places where both agree are compared in full.
+// places where both agree are compared in full. Many strings are told
+// apart by buckets, and the runs of one term by where the term would stand.
 class NeedleSearch {
  public:
   // The ways of comparing: one place at a time, SSE2, AVX2.
@@ -41,7 +42,8 @@ class NeedleSearch {
   static Kernel fastest();
 
  private:
-  // A plan of at most kMostNeedles needles and the way it is looked for.
+  // A plan (at most kMostNeedles needles, or all the runs of a term looked
+  // for by their anchors) and the function that looks for it.
   struct Group {
     needle_kernel::Plan plan;
     needle_kernel::FindFunction find;
