@@ -75,12 +75,23 @@ std::size_t printableAsciiPrefix(std::string_view text) {
   // only DEL among those above 31 is not printable.
   const __m128i lowest = _mm_set1_epi8(31);
   const __m128i deleteCode = _mm_set1_epi8(127);
-  for (; at + 16 <= text.size(); at += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+  const auto printableMask = [&](std::size_t from) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
     const __m128i printable =
         _mm_andnot_si128(_mm_cmpeq_epi8(chunk, deleteCode), _mm_cmpgt_epi8(chunk, lowest));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(printable));
+    return static_cast<unsigned>(_mm_movemask_epi8(printable));
+  };
+  for (; at + 16 <= text.size(); at += 16) {
+    const unsigned mask = printableMask(at);
     if (mask != 0xFFFF) return at + static_cast<std::size_t>(__builtin_ctz(~mask));
+  }
+  // The last bytes of a text of sixteen or more, in the sixteen that end
+  // it: those before `at` among them are printable, so the first that is
+  // not stands at `at` or after.
+  if (at < text.size() && text.size() >= 16) {
+    const std::size_t from = text.size() - 16;
+    const unsigned mask = printableMask(from);
+    return mask == 0xFFFF ? text.size() : from + static_cast<std::size_t>(__builtin_ctz(~mask));
   }
 #endif
   while (at < text.size() && text[at] >= 32 && text[at] < 127) ++at;

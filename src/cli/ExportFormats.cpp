@@ -69,7 +69,8 @@ constexpr Escapes kCsvQuoted = escapesOf(",\"\r\n", false);
 constexpr Escapes kJsonEscaped = escapesOf("\"\\", true);
 
 // Where the next byte that `escapes` names stands in `text` from `at`:
-// sixteen bytes at a time, then one by one.
+// sixteen bytes at a time, the last sixteen overlapping those before; one
+// by one only in a text shorter than sixteen.
 std::size_t nextEscaped(const Escapes& escapes, std::string_view text, std::size_t at) {
 #ifdef __SSE2__
   const __m128i a = _mm_set1_epi8(escapes.own[0]);
@@ -78,8 +79,8 @@ std::size_t nextEscaped(const Escapes& escapes, std::string_view text, std::size
   const __m128i d = _mm_set1_epi8(escapes.own[3]);
   const __m128i belowZero = _mm_set1_epi8(-1);
   const __m128i space = _mm_set1_epi8(32);
-  for (; at + 16 <= text.size(); at += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+  const auto namedMask = [&](std::size_t from) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
     __m128i named = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, a), _mm_cmpeq_epi8(chunk, b)),
                                  _mm_or_si128(_mm_cmpeq_epi8(chunk, c), _mm_cmpeq_epi8(chunk, d)));
     if (escapes.controls) {
@@ -87,8 +88,18 @@ std::size_t nextEscaped(const Escapes& escapes, std::string_view text, std::size
       named = _mm_or_si128(
           named, _mm_and_si128(_mm_cmpgt_epi8(chunk, belowZero), _mm_cmplt_epi8(chunk, space)));
     }
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(named));
+    return static_cast<unsigned>(_mm_movemask_epi8(named));
+  };
+  for (; at + 16 <= text.size(); at += 16) {
+    const unsigned mask = namedMask(at);
     if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+  // The last bytes of a text of sixteen or more, in the sixteen that end
+  // it, leaving out those before `at`.
+  if (at < text.size() && text.size() >= 16) {
+    const std::size_t from = text.size() - 16;
+    const unsigned mask = namedMask(from) & ~((1u << (at - from)) - 1);
+    return mask == 0 ? text.size() : from + static_cast<std::size_t>(__builtin_ctz(mask));
   }
 #endif
   while (at < text.size() && !escapes.table[static_cast<unsigned char>(text[at])]) ++at;

@@ -38,6 +38,30 @@ TEST(ExportFormats, EscapeWhatEachFormatNeeds) {
             "\"" + run + "\\\\" + run + "\\u001f" + run + "\"");
 }
 
+TEST(ExportFormats, EscapeAByteWhereverItStandsInTextsOfAnyLength) {
+  // Every length around the sixteen bytes looked at together, and the byte
+  // to escape at every place: after other escaped bytes too, so that the
+  // look for the next one starts inside the text.
+  for (std::size_t length = 1; length <= 48; ++length) {
+    for (std::size_t place = 0; place < length; ++place) {
+      std::string plain(length, 'A');
+      std::string text = plain;
+      text[place] = ',';
+      EXPECT_EQ(csvField(text), "\"" + text + "\"") << length << ", " << place;
+      EXPECT_EQ(csvField(plain), plain) << length;
+      text[place] = '"';
+      std::string expected =
+          "\"" + plain.substr(0, place) + "\\\"" + plain.substr(place + 1) + "\"";
+      EXPECT_EQ(jsonString(text), expected) << length << ", " << place;
+      text[0] = '\\';
+      if (place > 0) {
+        expected = "\"\\\\" + plain.substr(1, place - 1) + "\\\"" + plain.substr(place + 1) + "\"";
+        EXPECT_EQ(jsonString(text), expected) << length << ", " << place << " after a backslash";
+      }
+    }
+  }
+}
+
 TEST(ExportFormats, WholeOutputs) {
   const auto write = [](NoteFormat format, bool withNotes) {
     ExportWriter writer(format);

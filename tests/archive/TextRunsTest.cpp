@@ -4,6 +4,7 @@
 
 #include "archive/NoteRecords.h"
 #include "base/Blanks.h"
+#include "base/ControlCodes.h"
 
 namespace morfeta {
 namespace {
@@ -20,6 +21,24 @@ TEST(TrailingBlanks, OnlyTheBlanksAtTheEndGoWhereverTheLastOtherByteStands) {
         if (kept > 0) text[kept - 1] = last;
         ASSERT_EQ(lengthWithoutTrailingBlanks(text), kept)
             << "length " << length << ", kept " << kept << ", last " << int(last);
+      }
+    }
+  }
+}
+
+TEST(PrintableAscii, ThePrefixEndsAtTheFirstByteThatIsNotPrintableWhereverItStands) {
+  // Every length around the sixteen bytes looked at together, with the
+  // first other byte at every place (or none), among bytes at the edges of
+  // the printable range.
+  for (const char other : {'\x1F', '\x7F', '\x80', '\xFF', '\0', '\r'}) {
+    for (std::size_t length = 0; length <= 80; ++length) {
+      for (std::size_t first = 0; first <= length; ++first) {
+        std::string text(length, ' ');
+        for (std::size_t k = 0; k < length; ++k)
+          text[k] = k % 2 == 0 ? '~' : static_cast<char>(' ' + k % 90);
+        for (std::size_t k = first; k < length; k += 5) text[k] = other;
+        ASSERT_EQ(printableAsciiPrefix(text), first)
+            << "length " << length << ", first " << first << ", other " << int(other);
       }
     }
   }
