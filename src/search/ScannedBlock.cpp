@@ -37,13 +37,17 @@ void ScannedBlock::match(QueryMatcher& matcher, std::int64_t noteCount, bool fir
   std::size_t begin = firstOffset + static_cast<std::size_t>(record - first) * kRecordBytes;
   while (record < end) {
     if (candidate < begin) candidate = matcher.nextCandidate(begin);
-    // Four records a step while none of them is continued.
-    const auto marked = [&](std::size_t at) {
-      return data[at + kNoteWidth - 1] == kContinuationMark;
+    // Four records a step while none of them is continued: their marks are
+    // counted together, with no branch for each.
+    const auto marks = [&](std::size_t at) {
+      return static_cast<unsigned>(data[at + kNoteWidth - 1] == kContinuationMark);
     };
-    while (record + 4 <= end && begin + 4 * kRecordBytes <= candidate &&
-           !(marked(begin) | marked(begin + kRecordBytes) | marked(begin + 2 * kRecordBytes) |
-             marked(begin + 3 * kRecordBytes))) {
+    const auto noneOfFourMarked = [&](std::size_t at) {
+      return marks(at) + marks(at + kRecordBytes) + marks(at + 2 * kRecordBytes) +
+                 marks(at + 3 * kRecordBytes) ==
+             0;
+    };
+    while (record + 4 <= end && begin + 4 * kRecordBytes <= candidate && noneOfFourMarked(begin)) {
       record += 4;
       notes += 4;
       begin += 4 * kRecordBytes;
@@ -52,7 +56,7 @@ void ScannedBlock::match(QueryMatcher& matcher, std::int64_t noteCount, bool fir
     bool continued = false;
     std::size_t stop = begin;
     for (;;) {
-      continued = marked(begin) && record < noteCount;
+      continued = marks(begin) != 0 && record < noteCount;
       stop = begin + (continued ? 2 : 1) * kRecordBytes;
       if (stop > candidate) break;
       record += continued ? 2 : 1;
