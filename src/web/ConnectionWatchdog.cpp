@@ -34,13 +34,14 @@ ConnectionWatchdog::~ConnectionWatchdog() {
   thread_.join();
 }
 
-ConnectionWatchdog::Watch::~Watch() { owner_.release(*this); }
+ConnectionWatchdog::Watch::~Watch() { ::close(copy_); }
 
 std::shared_ptr<ConnectionWatchdog::Watch> ConnectionWatchdog::adopt(int socket) {
   const int copy = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
   if (copy < 0) return nullptr;
   auto watch = std::make_shared<Watch>(*this, copy, inodeOf(copy), peerAddress(copy));
-  watches_.insert(watch.get());
+  watches_.push_back(watch);
+  changed_.notify_all();
   return watch;
 }
 
@@ -51,21 +52,17 @@ std::shared_ptr<ConnectionWatchdog::Watch> ConnectionWatchdog::watch(int socket)
 
 std::shared_ptr<ConnectionWatchdog::Watch> ConnectionWatchdog::watchAccepted(int port,
                                                                              ino_t listening) {
-  // Under the lock, so that a watch that ends meanwhile closes its copy
-  // either before the search or after the new one is counted.
+  // Under the lock, so that the new watch is counted before the next
+  // search; a watch that ends meanwhile has closed its copy, or is known.
   std::lock_guard lock(mutex_);
   const auto socket = unknownConnection(port, [this, listening](ino_t inode) {
     return inode == listening ||
-           std::any_of(watches_.begin(), watches_.end(),
-                       [inode](const Watch* watch) { return watch->inode_ == inode; });
+           std::any_of(watches_.begin(), watches_.end(), [inode](const std::weak_ptr<Watch>& held) {
+             const auto watch = held.lock();
+             return watch && watch->inode_ == inode;
+           });
   });
   return socket ? adopt(*socket) : nullptr;
-}
-
-void ConnectionWatchdog::release(Watch& watch) {
-  std::lock_guard lock(mutex_);
-  watches_.erase(&watch);
-  ::close(watch.copy_);
 }
 
 ConnectionWatchdog::Serving::Serving(Watch* watch) {
@@ -80,60 +77,42 @@ bool ConnectionWatchdog::reached(ConnectionStep step) {
 }
 
 bool ConnectionWatchdog::move(Watch& watch, ConnectionStep step) {
-  const Clock::time_point now = Clock::now();
-  const Clock::rep later = (now + limits_.slowest).time_since_epoch().count();
-  {
-    std::lock_guard lock(watch.mutex_);
-    switch (step) {
-      case ConnectionStep::Request:
-        watch.intakeStart_ = bytesTaken(watch.copy_).value_or(Watch::kNoIntake);
-        watch.deadline_ = later;
-        break;
-      case ConnectionStep::HeadRead:
-        break;
-      case ConnectionStep::Working:
-        watch.deadline_ = Watch::kNoDeadline;
-        break;
-      case ConnectionStep::Answering:
-        watch.deadline_ = later;
-        break;
-    }
-    watch.step_ = step;
-    if (watch.cut_) return false;
+  const Clock::rep later = (Clock::now() + limits_.slowest).time_since_epoch().count();
+  switch (step) {
+    case ConnectionStep::Request:
+      watch.intakeStart_ = bytesTaken(watch.copy_).value_or(Watch::kNoIntake);
+      watch.deadline_ = later;
+      break;
+    case ConnectionStep::HeadRead:
+      break;
+    case ConnectionStep::Working:
+      watch.deadline_ = Watch::kNoDeadline;
+      break;
+    case ConnectionStep::Answering:
+      watch.deadline_ = later;
+      break;
   }
-  if (step == ConnectionStep::Request) {
-    wakeBy(now + limits_.intakeCheck);
-  } else if (step != ConnectionStep::Working) {
-    wakeBy(now + limits_.slowest);
-  }
-  return true;
+  watch.step_ = step;
+  ++watch.moves_;
+  return !watch.cut_;
 }
 
-void ConnectionWatchdog::wakeBy(Clock::time_point due) {
-  // Under the lock, so that the watchdog is either waiting, and woken, or
-  // looking, and sees the change; rare, as it looks every few milliseconds
-  // while a request is being read.
-  if (due.time_since_epoch().count() >= plannedWake_) return;
-  std::lock_guard lock(mutex_);
-  changed_.notify_all();
-}
-
-std::optional<ConnectionCut> ConnectionWatchdog::due(Watch& watch, Clock::time_point now,
-                                                     Clock::time_point& wake) {
-  // Under the connection's lock: a head's bytes are counted while it is
-  // still a head, never together with a body read after it.
-  std::lock_guard lock(watch.mutex_);
+std::optional<ConnectionCut> ConnectionWatchdog::due(Watch& watch, Clock::time_point now) {
   if (watch.cut_) return std::nullopt;
+  const std::uint64_t moves = watch.moves_;
+  const ConnectionStep step = watch.step_;
+  const Clock::rep deadline = watch.deadline_;
+  const std::uint64_t intakeStart = watch.intakeStart_;
   std::optional<ConnectionCut> cut;
-  if (watch.deadline_ != Watch::kNoDeadline && now.time_since_epoch().count() >= watch.deadline_) {
-    cut = watch.step_ == ConnectionStep::Answering ? ConnectionCut::SlowAnswer
-                                                   : ConnectionCut::SlowRequest;
-  } else if (watch.step_ == ConnectionStep::Request && watch.intakeStart_ != Watch::kNoIntake) {
+  if (deadline != Watch::kNoDeadline && now.time_since_epoch().count() >= deadline) {
+    cut =
+        step == ConnectionStep::Answering ? ConnectionCut::SlowAnswer : ConnectionCut::SlowRequest;
+  } else if (step == ConnectionStep::Request && intakeStart != Watch::kNoIntake) {
     const auto taken = bytesTaken(watch.copy_);
-    if (taken && *taken > watch.intakeStart_ + limits_.longestIntake) {
+    // With no move since the values were read, every byte counted was
+    // read for the head: the body is read only after the move past it.
+    if (taken && *taken > intakeStart + limits_.longestIntake && watch.moves_ == moves) {
       cut = ConnectionCut::LongHead;
-    } else {
-      wake = std::min(wake, now + limits_.intakeCheck);
     }
   }
   if (cut) {
@@ -141,37 +120,34 @@ std::optional<ConnectionCut> ConnectionWatchdog::due(Watch& watch, Clock::time_p
     // the connection as one the client ended.
     ::shutdown(watch.copy_, SHUT_RDWR);
     watch.cut_ = true;
-  } else if (watch.deadline_ != Watch::kNoDeadline) {
-    wake = std::min(wake, Clock::time_point(Clock::duration(watch.deadline_)));
   }
   return cut;
 }
 
 void ConnectionWatchdog::run() {
   std::unique_lock lock(mutex_);
+  std::vector<std::shared_ptr<Watch>> looked;
   while (!stopping_) {
-    plannedWake_ = std::numeric_limits<Clock::rep>::min();
-    const Clock::time_point now = Clock::now();
-    Clock::time_point wake = Clock::time_point::max();
-    std::vector<std::pair<std::string, ConnectionCut>> cuts;
-    for (Watch* watch : watches_) {
-      if (const auto cut = due(*watch, now, wake)) cuts.emplace_back(watch->peer_, *cut);
-    }
-    if (!cuts.empty()) {
-      // Told without the lock: a slow log must not hold the connections.
-      lock.unlock();
-      for (const auto& [peer, cut] : cuts) {
-        if (report_) report_(peer, cut);
-      }
-      lock.lock();
+    std::erase_if(watches_, [](const std::weak_ptr<Watch>& held) { return held.expired(); });
+    if (watches_.empty()) {
+      changed_.wait(lock);
       continue;
     }
-    plannedWake_ = wake.time_since_epoch().count();
-    if (wake == Clock::time_point::max()) {
-      changed_.wait(lock);
-    } else {
-      changed_.wait_until(lock, wake);
+    for (const std::weak_ptr<Watch>& held : watches_) {
+      if (auto watch = held.lock()) looked.push_back(std::move(watch));
     }
+    // Looked at without the lock, so that neither an accept nor the end of
+    // a connection waits for the system's answers about the others.
+    lock.unlock();
+    const Clock::time_point now = Clock::now();
+    for (const std::shared_ptr<Watch>& watch : looked) {
+      if (const auto cut = due(*watch, now); cut && report_) report_(watch->peer_, *cut);
+    }
+    looked.clear();
+    lock.lock();
+    // Looking every few milliseconds while there is a connection costs
+    // less than having each request wake the watchdog.
+    changed_.wait_until(lock, now + limits_.intakeCheck, [this] { return stopping_; });
   }
 }
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace morfeta {
 
@@ -40,8 +40,8 @@ class ConnectionWatchdog {
   struct Limits {
     std::chrono::milliseconds slowest;
     std::uint64_t longestIntake;
-    // How often the bytes come in for a head are looked at: the most a
-    // head can grow past its bound is what the server reads in this time.
+    // How often the connections are looked at: the most a head can grow
+    // past its bound is what the server reads in this time.
     std::chrono::milliseconds intakeCheck;
   };
   using CutReport = std::function<void(const std::string& peer, ConnectionCut cut)>;
@@ -79,10 +79,8 @@ class ConnectionWatchdog {
   };
 
  private:
-  void release(Watch& watch);
   bool move(Watch& watch, ConnectionStep step);
-  void wakeBy(Clock::time_point due);
-  std::optional<ConnectionCut> due(Watch& watch, Clock::time_point now, Clock::time_point& wake);
+  std::optional<ConnectionCut> due(Watch& watch, Clock::time_point now);
   void run();
   std::shared_ptr<Watch> adopt(int socket);
 
@@ -90,10 +88,9 @@ class ConnectionWatchdog {
   CutReport report_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::set<Watch*> watches_;
-  // When the watchdog looks next; the earliest there is while it looks, so
-  // that a connection moved meanwhile wakes it.
-  std::atomic<Clock::rep> plannedWake_ = std::numeric_limits<Clock::rep>::min();
+  // Held weakly: a watch ends with its connection, and the watchdog holds
+  // it only while it looks at it, without the lock.
+  std::vector<std::weak_ptr<Watch>> watches_;
   bool stopping_ = false;
   std::thread thread_;
 };
@@ -102,6 +99,8 @@ class ConnectionWatchdog::Watch {
  public:
   Watch(ConnectionWatchdog& owner, int copy, ino_t inode, std::string peer)
       : owner_(owner), copy_(copy), inode_(inode), peer_(std::move(peer)) {}
+  // Closes the copy: the last holder is the connection's thread, or the
+  // watchdog looking at it as it ends.
   ~Watch();
   Watch(const Watch&) = delete;
   Watch& operator=(const Watch&) = delete;
@@ -115,13 +114,15 @@ class ConnectionWatchdog::Watch {
   const int copy_;
   const ino_t inode_;
   const std::string peer_;
-  // Its own lock, not the watchdog's, so that the requests of many
-  // connections do not wait on one another.
-  std::mutex mutex_;
-  ConnectionStep step_ = ConnectionStep::Working;
-  Clock::rep deadline_ = kNoDeadline;
-  std::uint64_t intakeStart_ = kNoIntake;
-  bool cut_ = false;
+  // Moved by the connection's thread without any lock, so that it never
+  // waits for the watchdog nor for another connection; `moves_` counts
+  // the moves, each told after its values, so that the watchdog can tell
+  // a head's bytes from those of the body read after it.
+  std::atomic<ConnectionStep> step_ = ConnectionStep::Working;
+  std::atomic<Clock::rep> deadline_ = kNoDeadline;
+  std::atomic<std::uint64_t> intakeStart_ = kNoIntake;
+  std::atomic<std::uint64_t> moves_ = 0;
+  std::atomic<bool> cut_ = false;
 };
 
 }  // namespace morfeta
