@@ -116,10 +116,10 @@ std::optional<ConnectionCut> ConnectionWatchdog::due(Watch& watch, Clock::time_p
     }
   }
   if (cut) {
-    // The library's blocked read or write returns at once, and it closes
-    // the connection as one the client ended.
-    ::shutdown(watch.copy_, SHUT_RDWR);
+    // Marked before the shutdown, which the library's blocked read or
+    // write sees at once: what it says of the request after is not logged.
     watch.cut_ = true;
+    ::shutdown(watch.copy_, SHUT_RDWR);
   }
   return cut;
 }
