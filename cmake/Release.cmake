@@ -66,15 +66,17 @@ install(CODE "
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${morfeta_changelog} ${morfeta_copyright}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Everything the install rules take, which `make install` builds first.
-add_custom_target(morfeta_shipped DEPENDS morfeta morfeta_man_page morfeta_changelog)
+add_custom_target(morfeta_shipped DEPENDS morfeta morfeta-serve morfeta_man_page morfeta_changelog)
 
 # A stripped install (the package, `make install`) also drops the compiler's
 # .comment section, which strip keeps and nothing at run time reads.
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
-    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/morfeta\"
-                    COMMAND_ERROR_IS_FATAL ANY)
+    foreach(program ${CMAKE_INSTALL_BINDIR}/morfeta ${MORFETA_SERVER_DIR}/morfeta-serve)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program}\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
   endif()")
 
 if(MORFETA_TESTS)

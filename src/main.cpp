@@ -1,4 +1,3 @@
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -8,6 +7,8 @@
 #include "cli/CommandLine.h"
 #include "cli/CommandOutput.h"
 #include "cli/Commands.h"
+#include "cli/ProgramStart.h"
+#include "cli/ServerProgram.h"
 #include "console/Clock.h"
 #include "console/Console.h"
 #include "console/TerminalBackend.h"
@@ -17,7 +18,6 @@
 #include "printer/SpoolerPrinterSink.h"
 #include "screens/Session.h"
 #include "sound/SystemSound.h"
-#include "web/ServeCommand.h"
 
 namespace {
 
@@ -68,18 +68,9 @@ int runFullScreen(const std::filesystem::path& directory) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A write past a file-size limit then fails with EFBIG, which is reported
-  // as a full disk and undone like one, instead of killing the program in
-  // the middle of a write.
-  std::signal(SIGXFSZ, SIG_IGN);
-  morfeta::CommandLine line;
-  try {
-    line = morfeta::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  } catch (const morfeta::UsageError& error) {
-    morfeta::reportMessage(stderr, error.what());
-    std::fprintf(stderr, "%s\n", morfeta::kUsageHint);
-    return morfeta::kStatusTrouble;
-  }
+  const std::optional<morfeta::CommandLine> read = morfeta::startProgram(argc, argv, stderr);
+  if (!read) return morfeta::kStatusTrouble;
+  const morfeta::CommandLine& line = *read;
   switch (line.action) {
     case morfeta::Action::Help:
       return morfeta::writeWholeText(stdout, stderr, morfeta::kUsageText);
@@ -96,6 +87,6 @@ int main(int argc, char** argv) {
     return morfeta::kStatusTrouble;
   }
   if (line.action == morfeta::Action::FullScreen) return runFullScreen(line.directory);
-  if (line.action == morfeta::Action::Serve) return morfeta::runServeCommand(line, stdout, stderr);
+  if (line.action == morfeta::Action::Serve) return morfeta::startServerProgram(argv, stderr);
   return morfeta::runCommand(line, stdin, stdout, stderr);
 }

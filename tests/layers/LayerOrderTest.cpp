@@ -22,8 +22,6 @@ namespace fs = std::filesystem;
 const fs::path kSource = fs::weakly_canonical(MORFETA_SOURCE_DIR);
 const fs::path kTests = fs::weakly_canonical(MORFETA_TESTS_DIR);
 const fs::path kTestSupport = kTests / "support";
-// src/ itself, which holds the program's main, is "program" in the table.
-const std::string kProgram = "program";
 
 struct LayerTable {
   std::vector<std::string> order;                         // as the lines stand
@@ -76,9 +74,11 @@ std::set<std::string> allowedFrom(const LayerTable& table, const std::string& fo
   return allowed;
 }
 
+// A file of src/ itself is a program's main, named in the table by its
+// own name (main.cpp: "main").
 std::string folderOf(const fs::path& file) {
   const std::string folder = fs::relative(file, kSource).parent_path().generic_string();
-  return folder.empty() ? kProgram : folder;
+  return folder.empty() ? file.stem().string() : folder;
 }
 
 bool isSource(const fs::path& file) {
@@ -179,6 +179,9 @@ TEST(LayerOrder, EveryFolderIsOneLibraryOnALineOfTheTable) {
           << "src/" << relative << " is nested in another library's folder";
       EXPECT_TRUE(table.named.contains(relative))
           << "src/" << relative << "/ has no line in src/Layers.txt";
+    } else if (isSource(entry.path()) && entry.path().parent_path() == kSource) {
+      EXPECT_TRUE(table.named.contains(entry.path().stem().string()))
+          << "src/" << relative << ", a program's main, has no line in src/Layers.txt";
     }
   }
 }
