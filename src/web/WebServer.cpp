@@ -76,6 +76,7 @@ WebServer::WebServer(WebSettings settings, const std::string& certificate, const
   server.set_socket_options([this](socket_t socket) {
     httplib::default_socket_options(socket);
     listening_ = inodeOf(socket);
+    listeningSocket_ = socket;
   });
   server.set_read_timeout(kSlowClientSeconds, 0);
   server.set_write_timeout(kSlowClientSeconds, 0);
@@ -154,6 +155,11 @@ std::string WebServer::bind() {
     bound = server_->bind_to_port(address.host, address.port);
   }
   if (!bound) throw ServeRefusal("--serve " + shown + ": " + problem);
+  // The library listens with a queue of 5 connections not yet accepted;
+  // more clients connecting at once (a browser opens several) would have
+  // their connection dropped and tried again by their system a second
+  // later. Listening again on the bound socket only lengthens the queue.
+  ::listen(listeningSocket_.load(), SOMAXCONN);
   return std::string(app_->settings().tls ? "https://" : "http://") +
          hostAndPort(address.host, address.port) + "/";
 }

@@ -50,6 +50,7 @@ class WebServer {
   // The inode of the listening socket, so that the watchdog knows it from
   // the connections.
   std::atomic<ino_t> listening_ = 0;
+  std::atomic<int> listeningSocket_ = -1;
 };
 
 }  // namespace morfeta

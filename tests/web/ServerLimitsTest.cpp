@@ -160,5 +160,31 @@ TEST_F(ServerLimits, SixtyFourConnectionsAtOnceTheNextWaitsForOneToEnd) {
   EXPECT_EQ(server_.stop(SIGTERM), 0) << server_.err();
 }
 
+TEST_F(ServerLimits, ClientsConnectingWhileEveryThreadIsBusyAreQueuedNotDropped) {
+  ASSERT_TRUE(server_.running()) << server_.err();
+  std::vector<FileHandle> held;
+  for (int k = 0; k < 64; ++k) {
+    held.push_back(connectTo(server_.port()));
+    ASSERT_TRUE(sendAll(held.back().get(), request("/api/nota/2")));
+    ASSERT_EQ(answerStatus(held.back().get()), 200) << k;
+  }
+  // No thread takes these, so they wait in the listening socket's queue; a
+  // connection the queue has no room for is dropped by the system, and its
+  // connect is tried again only a second later.
+  std::vector<FileHandle> waiting;
+  for (int k = 0; k < 24; ++k) {
+    waiting.emplace_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    const sockaddr_in address = loopback(server_.port());
+    ::connect(waiting.back().get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  }
+  for (std::size_t k = 0; k < waiting.size(); ++k) {
+    pollfd connected{waiting[k].get(), POLLOUT, 0};
+    EXPECT_EQ(::poll(&connected, 1, 500), 1) << "connection " << k << " not queued";
+  }
+  waiting.clear();
+  held.clear();
+  EXPECT_EQ(server_.stop(SIGTERM), 0) << server_.err();
+}
+
 }  // namespace
 }  // namespace morfeta::testing
