@@ -68,6 +68,18 @@ class ServerLimits : public ::testing::Test {
            "\r\n\r\n";
   }
 
+  // As many connections as the server has threads, each answered once and
+  // kept open, so that each holds its thread.
+  std::vector<FileHandle> holdEveryThread() const {
+    std::vector<FileHandle> held;
+    for (int k = 0; k < 64; ++k) {
+      held.push_back(connectTo(server_.port()));
+      EXPECT_TRUE(sendAll(held.back().get(), request("/api/nota/2")));
+      EXPECT_EQ(answerStatus(held.back().get()), 200) << k;
+    }
+    return held;
+  }
+
   ScratchDirectory scratch_;
   ServerProcess server_;
 };
@@ -142,13 +154,8 @@ TEST_F(ServerLimits, AHeadOfManyShortLinesIsRefusedOrCutBeforeItCostsMemory) {
 
 TEST_F(ServerLimits, SixtyFourConnectionsAtOnceTheNextWaitsForOneToEnd) {
   ASSERT_TRUE(server_.running()) << server_.err();
-  std::vector<FileHandle> held;
-  for (int k = 0; k < 64; ++k) {
-    held.push_back(connectTo(server_.port()));
-    ASSERT_TRUE(sendAll(held.back().get(), request("/api/nota/2")));
-    ASSERT_EQ(answerStatus(held.back().get()), 200) << k;
-  }
-  // Each kept open, so each holds its thread.
+  std::vector<FileHandle> held = holdEveryThread();
+  ASSERT_FALSE(::testing::Test::HasFailure());
   FileHandle next = connectTo(server_.port());
   ASSERT_TRUE(sendAll(next.get(), request("/api/nota/1")));
   pollfd answered{next.get(), POLLIN, 0};
@@ -162,12 +169,8 @@ TEST_F(ServerLimits, SixtyFourConnectionsAtOnceTheNextWaitsForOneToEnd) {
 
 TEST_F(ServerLimits, ClientsConnectingWhileEveryThreadIsBusyAreQueuedNotDropped) {
   ASSERT_TRUE(server_.running()) << server_.err();
-  std::vector<FileHandle> held;
-  for (int k = 0; k < 64; ++k) {
-    held.push_back(connectTo(server_.port()));
-    ASSERT_TRUE(sendAll(held.back().get(), request("/api/nota/2")));
-    ASSERT_EQ(answerStatus(held.back().get()), 200) << k;
-  }
+  std::vector<FileHandle> held = holdEveryThread();
+  ASSERT_FALSE(::testing::Test::HasFailure());
   // No thread takes these, so they wait in the listening socket's queue; a
   // connection the queue has no room for is dropped by the system, and its
   // connect is tried again only a second later.
