@@ -51,17 +51,7 @@ peak_mib() { awk '/VmHWM/ { printf "%.0f", $2 / 1024 }' "/proc/$server_pid/statu
 
 # wrk's median and 99th percentile in ms, and requests a second.
 load() {  # url [wrk script]
-  wrk -t 4 -c 32 -d 10s --latency ${2:+-s "$2"} "$1" | awk '
-    function ms(text) {
-      if (text ~ /us$/) return substr(text, 1, length(text) - 2) / 1000
-      if (text ~ /ms$/) return substr(text, 1, length(text) - 2) + 0
-      if (text ~ /s$/) return substr(text, 1, length(text) - 1) * 1000
-      return text
-    }
-    $1 == "50%" { median = ms($2) }
-    $1 == "99%" { p99 = ms($2) }
-    $1 == "Requests/sec:" { rate = $2 }
-    END { printf "%.1f | %.1f | %.0f", median, p99, rate }'
+  wrk -t 4 -c 32 -d 10s --latency ${2:+-s "$2"} "$1" | awk -f "$(dirname "$(realpath "$0")")/wrk-summary.awk"
 }
 
 echo "| Notes | Cores | Page | median (ms) | 99th (ms) | requests/s | peak memory (MiB) | memory target (MiB) |"

@@ -29,17 +29,7 @@ trap stop_server EXIT
 
 # wrk's median and 99th percentile in ms, and requests a second.
 load() {  # url cores
-  taskset -c "$2" wrk -t 4 -c 32 -d 5s --latency "$1" | awk '
-    function ms(text) {
-      if (text ~ /us$/) return substr(text, 1, length(text) - 2) / 1000
-      if (text ~ /ms$/) return substr(text, 1, length(text) - 2) + 0
-      if (text ~ /s$/) return substr(text, 1, length(text) - 1) * 1000
-      return text
-    }
-    $1 == "50%" { median = ms($2) }
-    $1 == "99%" { p99 = ms($2) }
-    $1 == "Requests/sec:" { rate = $2 }
-    END { printf "%.2f | %.1f | %.0f", median, p99, rate }'
+  taskset -c "$2" wrk -t 4 -c 32 -d 5s --latency "$1" | awk -f "$(dirname "$(realpath "$0")")/wrk-summary.awk"
 }
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
