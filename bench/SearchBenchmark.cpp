@@ -3,6 +3,8 @@
 //
 //   search_benchmark [--notes=N] [--archive-dir=DIR] [--no-continued] [benchmark options]
 //   search_benchmark --once=EXPRESSION   (one search: its time and peak memory)
+//   search_benchmark --once=A --once=B   (searches in turn in one session, as
+//                                         on the screen: each one's time)
 //
 // The archive (N notes, 1,000,000 by default) is generated once in DIR
 // (./bench-archive by default) and kept for later runs.
@@ -137,9 +139,10 @@ class RatioReporter final : public benchmark::ConsoleReporter {
   std::map<std::string, double> times_;
 };
 
-// One search on its own, for its peak memory: a whole run of the program
+// Searches in turn in one session, each on its own result as on the
+// screen, for their times and the peak memory: a whole run of the program
 // holds no more than this plus its screen.
-int measureOnce(const std::string& expression) {
+int measureOnce(const std::vector<std::string>& expressions) {
   HeadlessBackend keys;
   FakeClock clock;
   Console console(keys, clock);
@@ -149,16 +152,19 @@ int measureOnce(const std::string& expression) {
   Session session(console, sound, printer, archive.directory);
   session.archive.descriptor = ArchiveDescriptor{"BENCH", archive.notes, "", "ConfiguraPIC"};
   session.archive.records = RecordFile::open(archive.recordFile);
-  const auto start = std::chrono::steady_clock::now();
-  runSearch(session, parseQuery(expression));
-  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
   const double fileMiB =
       static_cast<double>(std::filesystem::file_size(archive.recordFile)) / (1024.0 * 1024.0);
-  std::printf("\"%s\": found %lld in %.1f ms; peak memory %.1f MiB (record file %.1f MiB)\n",
-              expression.c_str(), static_cast<long long>(session.results.browsingCount()),
-              took.count(), static_cast<double>(usage.ru_maxrss) / 1024.0, fileMiB);
+  for (const std::string& expression : expressions) {
+    session.results.resetRunningCount();
+    const auto start = std::chrono::steady_clock::now();
+    runSearch(session, parseQuery(expression));
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("\"%s\": found %lld in %.1f ms; peak memory %.1f MiB (record file %.1f MiB)\n",
+                expression.c_str(), static_cast<long long>(session.results.browsingCount()),
+                took.count(), static_cast<double>(usage.ru_maxrss) / 1024.0, fileMiB);
+  }
   return 0;
 }
 
@@ -174,14 +180,14 @@ int main(int argc, char** argv) {
   archive.directory = "bench-archive";
   archive.notes = 1'000'000;
   std::vector<char*> rest = {argv[0]};
-  std::string once;
+  std::vector<std::string> once;
   bool continuedNotes = true;
   for (int i = 1; i < argc; ++i) {
     std::string value;
     if (takeOption(argv[i], "--notes", value)) {
       archive.notes = std::stoll(value);
     } else if (takeOption(argv[i], "--once", value)) {
-      once = value;
+      once.push_back(value);
     } else if (takeOption(argv[i], "--archive-dir", value)) {
       archive.directory = value;
     } else if (std::string(argv[i]) == "--no-continued") {
@@ -189,7 +195,7 @@ int main(int argc, char** argv) {
     } else if (std::string(argv[i]) == "--help") {
       // Asked before anything is generated: the answer writes no archive.
       std::cout << "search_benchmark [--notes=N] [--archive-dir=DIR] [--no-continued] "
-                   "[--once=EXPRESSION]\n"
+                   "[--once=EXPRESSION ...]\n"
                    "                 [benchmark options]\n";
       rest.push_back(argv[i]);
       int restCount = static_cast<int>(rest.size());

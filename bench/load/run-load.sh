@@ -6,6 +6,10 @@
 # time the screen took to show the answer and the program's peak memory so
 # far (VmHWM); beside each search of bench/queries.txt, the time
 # `rg -c -F` takes for the same work on the same record file (hyperfine).
+# A step's time runs from the key that starts it to the arrival in tmux of
+# the last output written before the screen showed the answer: tmux hands
+# the pane's output as it comes to bench/load/output-times.py, so the time
+# holds nothing of how often the script looks at the screen.
 #
 #   bench/load/run-load.sh MORFETA_BINARY SEARCH_BENCHMARK [DIRECTORY] [NOTES]
 #
@@ -14,7 +18,8 @@
 set -euo pipefail
 
 binary=$(realpath "$1")
-source "$(dirname "$(realpath "$0")")/../timing.sh"
+here=$(dirname "$(realpath "$0")")
+source "$here/../timing.sh"
 generator=$(realpath "$2")
 directory=${3:-/tmp/morfeta-load}
 notes=${4:-1000000}
@@ -31,6 +36,14 @@ cleanup() { tm kill-server 2>/dev/null || true; }
 trap cleanup EXIT
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# The ms from `start` (now_ms) to the last output that arrived before now.
+answered_ms() {
+  local seen
+  seen=$(date +%s.%N)
+  sleep 0.05  # a piece tmux had at `seen` is written down by then
+  awk -v start="$1" -v seen="$seen" '$1 <= seen { last = $1 }
+    END { printf "%d", last * 1000 - start }' "$output_times"
+}
 screen() { tm capture-pane -p -t load; }
 # The lowest row with something on it.
 last_row() { screen | grep -v '^ *$' | tail -n 1; }
@@ -51,7 +64,11 @@ peak_mib() { awk '/VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status"; }
 tm -f /dev/null new-session -d -s load -x 80 -y 25 -e TERM=tmux-256color -e LC_ALL=C.UTF-8 \
   "exec '$binary'"
 tm set-option -t load remain-on-exit on >/dev/null
+output_times=$(mktemp /tmp/morfeta-load-times-XXXXXX)
+trap 'cleanup; rm -f "$output_times"' EXIT
+tm pipe-pane -t load -o "exec python3 -u '$here/output-times.py' >>'$output_times'"
 pid=$(tm display-message -p -t load '#{pane_pid}')
+wait_until '[[ -s $output_times ]]' 10
 wait_until 'shows Ortavi' 10
 
 echo "cores: $(nproc); load before: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -61,7 +78,7 @@ echo "|---|---|---|---|---|---|"
 start=$(now_ms)
 tm send-keys -t load x
 wait_until 'shows "Immette i nuovi records"'
-echo "| key at the credits, archive of $notes notes opened | main menu | $(($(now_ms) - start)) | | | $(peak_mib) |"
+echo "| key at the credits, archive of $notes notes opened | main menu | $(answered_ms "$start") | | | $(peak_mib) |"
 
 tm send-keys -t load r Enter
 wait_until 'shows RICERCA'
@@ -75,7 +92,8 @@ search() {  # name, expression, rg command on FILE (or nothing)
   tm send-keys -t load Enter
   # Done when a new, empty expression field stands under the count line.
   wait_until "last_row | grep -q '^? ? ►▬'"
-  local took=$(($(now_ms) - start))
+  local took
+  took=$(answered_ms "$start")
   count=$(screen | grep -o 'Records trovati n\. [0-9]*' | tail -n 1 | awk '{print $4}')
   if [[ -n $3 ]]; then
     rg_ms=$(mean_ms "${3//FILE/BENCH.MRF}")
@@ -97,7 +115,7 @@ wait_until 'shows "P = Stampa"'
 start=$(now_ms)
 for _ in 1 2 3 4 5 6 7 8 9; do tm send-keys -t load Space; done
 wait_until 'screen | grep -q "^0010 "'
-echo "| browsing: nine keys, note 1 to note 10 shown | | $(($(now_ms) - start)) | | | $(peak_mib) |"
+echo "| browsing: nine keys, note 1 to note 10 shown | | $(answered_ms "$start") | | | $(peak_mib) |"
 tm send-keys -t load Escape
 wait_until 'shows "Immette i nuovi records"'
 
@@ -113,7 +131,7 @@ tm send-keys -t load -l 9999
 start=$(now_ms)
 tm send-keys -t load Enter
 wait_until 'shows "9999 "'
-echo "| listing of notes 9990 to 9999 on the screen | | $(($(now_ms) - start)) | | | $(peak_mib) |"
+echo "| listing of notes 9990 to 9999 on the screen | | $(answered_ms "$start") | | | $(peak_mib) |"
 tm send-keys -t load x
 wait_until 'shows "Immette i nuovi records"'
 
