@@ -47,22 +47,47 @@ bool onlyLineEndControls(std::string_view text) {
   return true;
 }
 
+#ifdef __SSE2__
+namespace {
+
+// 0xFF where the byte of `chunk` is a control code: a code below 32 is its
+// own minimum with 31.
+__m128i controlBytes(const char* at) {
+  const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  return _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(chunk, _mm_set1_epi8(31)), chunk),
+                      _mm_cmpeq_epi8(chunk, _mm_set1_epi8(127)));
+}
+
+std::size_t byteSum(__m128i counts) {
+  const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+  return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+         static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+}
+
+}  // namespace
+#endif
+
 std::size_t controlCodeCount(std::string_view text) {
   std::size_t count = 0;
   std::size_t at = 0;
 #ifdef __SSE2__
-  // Sixteen at a time: taken as signed, a code below 32 is one from 0 to 31.
-  const __m128i belowZero = _mm_set1_epi8(-1);
-  const __m128i space = _mm_set1_epi8(32);
-  const __m128i deleteCode = _mm_set1_epi8(127);
-  for (; at + 16 <= text.size(); at += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-    const __m128i control =
-        _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(chunk, belowZero), _mm_cmplt_epi8(chunk, space)),
-                     _mm_cmpeq_epi8(chunk, deleteCode));
-    count += static_cast<std::size_t>(
-        __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(control))));
+  // Sixty-four bytes a step in four sums, each byte of a sum counting its
+  // own place, added up before any can pass 255.
+  while (at + 64 <= text.size()) {
+    __m128i first = _mm_setzero_si128();
+    __m128i second = first;
+    __m128i third = first;
+    __m128i fourth = first;
+    for (int step = 0; step < 255 && at + 64 <= text.size(); ++step, at += 64) {
+      first = _mm_sub_epi8(first, controlBytes(text.data() + at));
+      second = _mm_sub_epi8(second, controlBytes(text.data() + at + 16));
+      third = _mm_sub_epi8(third, controlBytes(text.data() + at + 32));
+      fourth = _mm_sub_epi8(fourth, controlBytes(text.data() + at + 48));
+    }
+    count += byteSum(first) + byteSum(second) + byteSum(third) + byteSum(fourth);
   }
+  for (; at + 16 <= text.size(); at += 16)
+    count += byteSum(_mm_sub_epi8(_mm_setzero_si128(), controlBytes(text.data() + at)));
 #endif
   for (; at < text.size(); ++at) count += isControlCode(text[at]) ? 1 : 0;
   return count;

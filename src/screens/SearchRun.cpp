@@ -43,7 +43,7 @@ struct NoteSink : ListingSink {
   std::int64_t quietNotes(std::int64_t most) { return session.console.quietPolls(most); }
   void foundRun(const ScannedBlock& block, std::span<const ScannedBlock::Hit> hits) {
     listing.addNotes(block, hits);
-    session.results.keepNotes(hits);
+    session.results.keepNotes(block, hits);
   }
 };
 

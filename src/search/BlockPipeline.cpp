@@ -60,6 +60,7 @@ void BlockPipeline::fill(Slot& slot, std::int64_t index, QueryMatcher& matcher, 
 void BlockPipeline::match(ScannedBlock& block, QueryMatcher& matcher, bool firstIsSecond) const {
   block.match(matcher, noteCount_, firstIsSecond);
   block.testPlainRecords();
+  block.markFoundNotes();
 }
 
 void BlockPipeline::work(QueryMatcher matcher) {

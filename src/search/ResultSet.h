@@ -7,25 +7,27 @@
 #include <vector>
 
 #include "archive/RecordFile.h"
+#include "search/FoundNotes.h"
 #include "search/ScannedBlock.h"
 
 namespace morfeta {
 
 // The notes found by the last completed search. Entries are numbered from
-// 1; there is no fixed cap. An entry found in the archive is kept as the
-// number of its last record, and its text is read again from the record
-// file when it is asked for; its text is copied only before the program
-// itself rewrites one of its records, so that it is always shown as it was
-// when found. Entries found within a previous result keep their texts, for
-// their number prefixes.
+// 1; there is no fixed cap. An entry found in the archive is kept as a mark
+// at its last record, and its text is read again from the record file when
+// it is asked for; its text is copied only before the program itself
+// rewrites one of its records, so that it is always shown as it was when
+// found. Entries found within a previous result keep their texts, for
+// their number prefixes. A search of the archive keeps its notes apart
+// from the published ones until it is published itself.
 class ResultSet {
  public:
   // Before each prompt: the next search appends from entry 1 again.
   void resetRunningCount() { runningCount_ = 0; }
 
   // Before a scan of the archive of `noteCount` notes: the notes appended
-  // next are notes of `records`, which the result reads through a handle
-  // of its own.
+  // next, in record order, are notes of `records`, which the result reads
+  // through a handle of its own once they are published.
   void startArchiveNotes(const RecordFile& records, std::int64_t noteCount);
   // A note found by the scan of the archive, ending at record `position`,
   // of one record or of two (`continued`).
@@ -38,8 +40,8 @@ class ResultSet {
   // after startArchiveNotes the note's number (the record file holds its
   // text), otherwise the entry with its text.
   void keep(std::int64_t position, std::string_view examined);
-  // The found notes of a block, after startArchiveNotes, in one step.
-  void keepNotes(std::span<const ScannedBlock::Hit> hits);
+  // Found notes of a block, after startArchiveNotes, in one step.
+  void keepNotes(const ScannedBlock& block, std::span<const ScannedBlock::Hit> hits);
 
   // Entry `index` (1 to the published count): number, blank, examined text.
   std::string entryAt(std::int64_t index) const;
@@ -55,30 +57,19 @@ class ResultSet {
   void keepTextsOf(std::int64_t first, std::int64_t count);
 
  private:
-  // A note of the archive: its last record, the top bit set when it is a
-  // continued note of two records.
-  static constexpr std::uint64_t kContinued = std::uint64_t{1} << 63;
-  static std::uint64_t noteOf(std::int64_t position, bool continued) {
-    return static_cast<std::uint64_t>(position) | (continued ? kContinued : 0);
-  }
-  static std::uint64_t noteOf(const ScannedBlock::Hit& hit) {
-    return noteOf(hit.position, hit.end - hit.begin > kRecordLength);
-  }
-
   std::string noteEntry(std::size_t slot) const;
-  std::int64_t lastRecordOf(std::size_t slot) const {
-    return static_cast<std::int64_t>(notes_[slot] & ~kContinued);
-  }
-  // Reads the records of the entries from `slot` on that lie close
-  // together, so that walking the entries in order reads the file in
+  // Reads the records from `first` on that the published notes lie in,
+  // close together, so that walking the entries in order reads the file in
   // large pieces.
-  void readAhead(std::size_t slot, std::int64_t first) const;
+  void readAhead(std::int64_t first) const;
 
-  std::vector<std::uint64_t> notes_;
+  FoundNotes runningNotes_;
+  FoundNotes notes_;  // published
   std::vector<std::string> texts_;
   // Copies of archive notes taken before their records changed, by slot.
   std::unordered_map<std::size_t, std::string> copies_;
   RecordFile source_;
+  RecordFile runningSource_;
   mutable std::string ahead_;  // records aheadFirst_ .. as read last
   mutable std::int64_t aheadFirst_ = 0;
   mutable std::int64_t aheadCount_ = 0;

@@ -79,13 +79,35 @@ void ScannedBlock::match(QueryMatcher& matcher, std::int64_t noteCount, bool fir
 }
 
 void ScannedBlock::testPlainRecords() {
+  // Only the found notes are listed, so only their records are looked at;
+  // the texts of notes that follow one another are looked at in one piece.
   const char* data = buffer.data();
-  // Only a block with found notes has them listed.
-  plainRecords =
-      !hits.empty() && onlyLineEndControls(std::string_view(data, bytes).substr(firstOffset));
-  for (std::size_t recordEnd = firstOffset + kRecordBytes; recordEnd <= bytes && plainRecords;
-       recordEnd += kRecordBytes) {
-    plainRecords = data[recordEnd - 2] == '\r' && data[recordEnd - 1] == '\n';
+  plainRecords = !hits.empty();
+  for (std::size_t k = 0; k < hits.size() && plainRecords;) {
+    const std::size_t begin = hits[k].begin;
+    std::size_t end = hits[k].end;
+    while (++k < hits.size() && hits[k].begin == end) end = hits[k].end;
+    // Two control codes a record, when they are its CR LF.
+    plainRecords = controlCodeCount(std::string_view(data + begin, end - begin)) ==
+                   2 * (end - begin) / kRecordBytes;
+    for (std::size_t recordEnd = begin + kRecordBytes; recordEnd <= end && plainRecords;
+         recordEnd += kRecordBytes) {
+      plainRecords = data[recordEnd - 2] == '\r' && data[recordEnd - 1] == '\n';
+    }
+  }
+}
+
+void ScannedBlock::markFoundNotes() {
+  // A note continued into the next block ends at its first record.
+  marksFrom = first / 64 * 64;
+  const auto words = static_cast<std::size_t>((first + count - marksFrom) / 64 + 1);
+  foundEnds.assign(words, 0);
+  continuedEnds.assign(words, 0);
+  for (const Hit& hit : hits) {
+    const auto bit = static_cast<std::size_t>(hit.position - marksFrom);
+    foundEnds[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    if (hit.end - hit.begin > kRecordBytes)
+      continuedEnds[bit / 64] |= std::uint64_t{1} << (bit % 64);
   }
 }
 

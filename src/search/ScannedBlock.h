@@ -37,10 +37,15 @@ struct ScannedBlock {
   bool endsJoined = false;
   std::int64_t notes = 0;
   std::vector<Hit> hits;
-  // Whether every record of the block ends with CR LF and holds no other
-  // code below 32: told to whoever lists its notes, so that they need not
+  // Whether every record of the found notes ends with CR LF and holds no
+  // other control code: told to whoever lists them, so that they need not
   // look at each text again.
   bool plainRecords = false;
+  // The last records of the found notes as bits, the first for record
+  // `marksFrom` (a multiple of 64), and apart those of the continued ones.
+  std::int64_t marksFrom = 0;
+  std::vector<std::uint64_t> foundEnds;
+  std::vector<std::uint64_t> continuedEnds;
 
   std::string_view text(const Hit& hit) const {
     return std::string_view(buffer.data() + hit.begin, hit.end - hit.begin);
@@ -54,6 +59,8 @@ struct ScannedBlock {
   void match(QueryMatcher& matcher, std::int64_t noteCount, bool firstIsSecond);
   // Sets `plainRecords`, for a scan whose found notes are listed.
   void testPlainRecords();
+  // Sets the marks of the found notes, for a scan that keeps them.
+  void markFoundNotes();
 };
 
 }  // namespace morfeta

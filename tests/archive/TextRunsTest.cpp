@@ -44,6 +44,27 @@ TEST(PrintableAscii, ThePrefixEndsAtTheFirstByteThatIsNotPrintableWhereverItStan
   }
 }
 
+TEST(ControlCodes, AreCountedWhateverTheBytesAndTheLengthOfTheText) {
+  // Every byte value, at places that move across the sixteen looked at
+  // together, in texts long enough that the counts kept for each place
+  // would pass 255 if they were not added up in time.
+  for (const std::size_t length : {0u, 15u, 16u, 17u, 74u, 4080u, 4096u, 9000u}) {
+    for (int code = 0; code < 256; code += 3) {
+      std::string text(length, 'A');
+      std::size_t expected = 0;
+      for (std::size_t k = code % 7; k < length;
+           k += 1 + (k + static_cast<std::size_t>(code)) % 5) {
+        text[k] = static_cast<char>(code);
+      }
+      for (const char c : text) expected += isControlCode(c) ? 1 : 0;
+      ASSERT_EQ(controlCodeCount(text), expected) << "length " << length << ", code " << code;
+      const std::string whole(length, static_cast<char>(code));
+      ASSERT_EQ(controlCodeCount(whole), isControlCode(static_cast<char>(code)) ? length : 0)
+          << "length " << length << ", every byte " << code;
+    }
+  }
+}
+
 TEST(NoteLinePieces, TrimTheBlanksOfTheLastPieceOnly) {
   std::string one = "UNA NOTA";
   one.resize(kNoteWidth, ' ');

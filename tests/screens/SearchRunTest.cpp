@@ -114,8 +114,8 @@ TEST_F(SearchRunTest, EntriesAreCopiesOfTheNotesAsFound) {
 }
 
 TEST_F(SearchRunTest, AFreshSearchDropsTheCopiesOfTheResultItReplaces) {
-  // The notes of the new result are stored over the old ones in place: an
-  // entry copied for the old result must show the note the new one found.
+  // An entry copied for the old result, at the same place in the result,
+  // must not stand for the note the new one found there.
   makeArchive({"ALFA UNO", "ALFA DUE", "ALFA TRE"});
   search("ALFA");
   session.results.keepTextsOf(1, 3);
