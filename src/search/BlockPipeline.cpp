@@ -16,6 +16,7 @@ BlockPipeline::BlockPipeline(const RecordFile& records, std::int64_t noteCount,
       blockCount_((noteCount_ + kBlockRecords - 1) / kBlockRecords) {
   const std::size_t threads = scanThreadsFor(noteCount_);
   slots_ = std::vector<Slot>(std::max<std::size_t>(1, 2 * threads));
+  wakeBatch_ = std::max<std::int64_t>(1, static_cast<std::int64_t>(slots_.size()) / 2);
   threads_.reserve(threads);
   try {
     for (std::size_t t = 0; t < threads; ++t) {
@@ -87,20 +88,29 @@ bool BlockPipeline::matchOneAhead() {
   return true;
 }
 
+void BlockPipeline::letGo(std::int64_t index) {
+  slotOf(index).letGo.store(index);
+  letGoCount_ = index + 1;
+  if (letGoCount_ - wokenCount_ >= wakeBatch_) wakeLetGo();
+}
+
+void BlockPipeline::wakeLetGo() {
+  for (; wokenCount_ < letGoCount_; ++wokenCount_) slotOf(wokenCount_).changed.wakeAll();
+}
+
 const ScannedBlock* BlockPipeline::next() {
-  if (handedOut_ > 0 && !threads_.empty()) {
-    Slot& previous = slotOf(handedOut_ - 1);
-    previous.letGo.store(handedOut_ - 1);
-    previous.changed.wakeAll();
-  }
+  if (handedOut_ > 0 && !threads_.empty()) letGo(handedOut_ - 1);
   if (handedOut_ == blockCount_) return nullptr;
   const std::int64_t index = handedOut_++;
   Slot& slot = slotOf(index);
   if (threads_.empty()) {
     fill(slot, index, matcher_, false);
-  } else {
-    // Rather than sleep until the block is ready, the caller's thread
-    // matches the blocks still to take; it sleeps only when none is left.
+  } else if (slot.ready.load() != index) {
+    // The threads waiting for the slots let go are woken before anything
+    // that takes long. Rather than sleep until the block is ready, the
+    // caller's thread then matches the blocks still to take; it sleeps only
+    // when none is left.
+    wakeLetGo();
     while (slot.ready.load() != index && matchOneAhead()) {
     }
     slot.changed.waitUntil([&] { return slot.ready.load() == index; });

@@ -42,7 +42,7 @@ class BlockPipeline {
     std::atomic<std::int64_t> letGo{-1};
     std::exception_ptr failure;
     // Wakes the caller's thread when the block is ready, and the thread
-    // that is to fill the slot next when it is let go.
+    // that is to fill the slot next once it is let go (see letGo).
     SleepSignal changed;
   };
 
@@ -53,6 +53,13 @@ class BlockPipeline {
   // Takes and matches the next block no thread has taken, in the caller's
   // thread; false when none may be taken now.
   bool matchOneAhead();
+  // Lets go of block `index`, handed out before. The thread waiting for its
+  // slot is woken with those of the blocks let go after it, a few at a
+  // time: waking a thread costs the caller's thread about as much as
+  // handing out a block, and a thread woken for every block would make the
+  // caller's thread the bound of the whole scan.
+  void letGo(std::int64_t index);
+  void wakeLetGo();
   Slot& slotOf(std::int64_t index) {
     return slots_[static_cast<std::size_t>(index % static_cast<std::int64_t>(slots_.size()))];
   }
@@ -75,6 +82,9 @@ class BlockPipeline {
   std::atomic<bool> stopping_{false};
 
   std::int64_t handedOut_ = 0;
+  std::int64_t letGoCount_ = 0;
+  std::int64_t wokenCount_ = 0;  // blocks let go whose waiting thread was woken
+  std::int64_t wakeBatch_ = 1;
   bool previousEndsJoined_ = false;
 };
 
