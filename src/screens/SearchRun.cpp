@@ -22,9 +22,8 @@ struct ListingSink {
   void blockEnds() { listing.blockEnds(); }
 };
 
-// During a search within the previous result the new entries overwrite the
-// old ones from the first on, which is safe because at most one is written
-// per entry read.
+// An entry of the previous result that a search within it finds is kept
+// by its place there.
 struct EntrySink : ListingSink {
   void found(std::int64_t position, std::string_view examined) {
     listing.add(position, examined);
@@ -53,6 +52,7 @@ void runSearch(Session& session, const Query& query) {
   QueryMatcher matcher(query);
   FoundListing listing(session.screen());
   if (query.withinPrevious) {
+    session.results.startWithinPrevious();
     EntrySink sink{{session, listing}};
     scanPreviousResult(session.results, matcher, sink);
   } else {

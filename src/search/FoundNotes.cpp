@@ -73,9 +73,15 @@ std::int64_t FoundNotes::nextEndAfter(std::int64_t record) const {
 }
 
 FoundNotes::Note FoundNotes::at(std::int64_t index) const {
-  const std::int64_t record = index == lastIndex_ + 1 && lastIndex_ >= 0 ? nextEndAfter(lastRecord_)
-                              : index == lastIndex_                      ? lastRecord_
-                                                                         : seek(index);
+  // A note a few places after the one asked for last is reached by steps
+  // from it, as walking the notes of a result within this one does.
+  constexpr std::int64_t kMostSteps = 64;
+  std::int64_t record = lastRecord_;
+  if (lastIndex_ >= 0 && index >= lastIndex_ && index - lastIndex_ <= kMostSteps) {
+    for (std::int64_t step = lastIndex_; step < index; ++step) record = nextEndAfter(record);
+  } else {
+    record = seek(index);
+  }
   lastIndex_ = index;
   lastRecord_ = record;
   const auto bit = static_cast<std::uint64_t>(record);

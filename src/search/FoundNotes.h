@@ -34,8 +34,8 @@ class FoundNotes {
   std::int64_t count() const { return count_; }
 
   // Note `index`, from 0 to count() - 1. Walking the notes in order costs a
-  // short step each; any other note is found through the counts kept for
-  // each group of records.
+  // short step each; a note far from the one asked for last is found
+  // through the counts kept for each group of records.
   Note at(std::int64_t index) const;
   // The index of the first note that ends at `record` or after it; count()
   // when there is none.

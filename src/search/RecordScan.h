@@ -122,9 +122,10 @@ std::int64_t listRecords(const RecordFile& records, std::int64_t noteCount, Quer
 template <ScanSink Sink>
 void scanPreviousResult(const ResultSet& results, QueryMatcher& matcher, Sink& sink) {
   const std::int64_t previousCount = results.previousCount();
+  std::string examined;
   for (std::int64_t position = 1; position <= previousCount; ++position) {
     const bool stopped = sink.stopRequested();
-    const std::string examined = results.entryAt(position);
+    results.writeEntry(position, examined);
     if (matcher.found(examined)) sink.found(position, std::string_view(examined));
     if (stopped) break;
   }

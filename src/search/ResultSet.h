@@ -17,9 +17,11 @@ namespace morfeta {
 // at its last record, and its text is read again from the record file when
 // it is asked for; its text is copied only before the program itself
 // rewrites one of its records, so that it is always shown as it was when
-// found. Entries found within a previous result keep their texts, for
-// their number prefixes. A search of the archive keeps its notes apart
-// from the published ones until it is published itself.
+// found. A search within the previous result keeps a mark at each place of
+// that result where it found an entry, and the result before stays under
+// it: its entry is the place's four digits and a blank before the entry
+// found there, so it takes no more room than the marks. A search keeps what
+// it finds apart from the published result until it is published itself.
 class ResultSet {
  public:
   // Before each prompt: the next search appends from entry 1 again.
@@ -29,25 +31,31 @@ class ResultSet {
   // next, in record order, are notes of `records`, which the result reads
   // through a handle of its own once they are published.
   void startArchiveNotes(const RecordFile& records, std::int64_t noteCount);
+  // Before a scan of the published result: the places kept next, in order,
+  // are places in it.
+  void startWithinPrevious();
   // A note found by the scan of the archive, ending at record `position`,
   // of one record or of two (`continued`).
   void appendNote(std::int64_t position, bool continued);
-  // Stores `text` as entry runningCount + 1. During a search within the
-  // previous result the entry replaced has always been read already.
+  // Stores `text` as entry runningCount + 1, for a result given as texts.
   void appendEntry(std::string text);
 
   // What the running search found at `position`, examined as `examined`:
   // after startArchiveNotes the note's number (the record file holds its
-  // text), otherwise the entry with its text.
+  // text), after startWithinPrevious the place, otherwise the entry with
+  // its text.
   void keep(std::int64_t position, std::string_view examined);
   // Found notes of a block, after startArchiveNotes, in one step.
   void keepNotes(const ScannedBlock& block, std::span<const ScannedBlock::Hit> hits);
 
   // Entry `index` (1 to the published count): number, blank, examined text.
   std::string entryAt(std::int64_t index) const;
+  // The same into `entry`, whose room is kept for the next one.
+  void writeEntry(std::int64_t index, std::string& entry) const;
   // The published count; 0 before any search.
   std::int64_t previousCount() const { return publishedCount_; }
-  // Entries past the new count are never read again, so they are let go.
+  // The running search becomes the result; what the result held and no
+  // longer shows is let go.
   void publish();
   std::int64_t browsingCount() const { return publishedCount_; }
   std::int64_t runningCount() const { return runningCount_; }
@@ -57,24 +65,32 @@ class ResultSet {
   void keepTextsOf(std::int64_t first, std::int64_t count);
 
  private:
-  std::string noteEntry(std::size_t slot) const;
+  // What the running search keeps.
+  enum class Kept { Texts, ArchiveNotes, Places };
+
+  void writeBaseEntry(std::int64_t index, std::string& entry) const;
   // Reads the records from `first` on that the published notes lie in,
   // close together, so that walking the entries in order reads the file in
   // large pieces.
   void readAhead(std::int64_t first) const;
 
-  FoundNotes runningNotes_;
-  FoundNotes notes_;  // published
+  Kept running_ = Kept::Texts;
+  FoundNotes runningNotes_;  // notes of the archive, or places
+  RecordFile runningSource_;
+
+  // The published result: at its base the notes of a search of the archive
+  // (or texts), then the places found by each search within the result
+  // before, the last one on top.
+  bool baseAreNotes_ = false;
+  FoundNotes notes_;
   std::vector<std::string> texts_;
-  // Copies of archive notes taken before their records changed, by slot.
+  std::vector<FoundNotes> places_;
+  // Copies of base notes taken before their records changed, by slot.
   std::unordered_map<std::size_t, std::string> copies_;
   RecordFile source_;
-  RecordFile runningSource_;
   mutable std::string ahead_;  // records aheadFirst_ .. as read last
   mutable std::int64_t aheadFirst_ = 0;
   mutable std::int64_t aheadCount_ = 0;
-  bool runningAreNotes_ = false;
-  bool publishedAreNotes_ = false;
   std::int64_t runningCount_ = 0;
   std::int64_t publishedCount_ = 0;
 };

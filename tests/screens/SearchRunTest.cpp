@@ -113,6 +113,21 @@ TEST_F(SearchRunTest, EntriesAreCopiesOfTheNotesAsFound) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"0001 0001 " + storedRecord("ALFA")}));
 }
 
+TEST_F(SearchRunTest, AResultWithinAResultShowsItsNotesAsFoundAfterTheyChange) {
+  // Its entries are read through the results below it, down to the notes
+  // of the archive: a note rewritten after the search is shown as found.
+  makeArchive({"ALFA UNO", "BETA", "ALFA DUE"});
+  search("ALFA");
+  search("#DUE");
+  session.results.keepTextsOf(3, 1);
+  session.archive.records.write(3, "CAMBIATA");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"0002 0003 " + storedRecord("ALFA DUE")}));
+  search("#ALFA");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"0001 0002 0003 " + storedRecord("ALFA DUE")}));
+  search("CAMBIATA");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"0003 " + storedRecord("CAMBIATA")}));
+}
+
 TEST_F(SearchRunTest, AFreshSearchDropsTheCopiesOfTheResultItReplaces) {
   // An entry copied for the old result, at the same place in the result,
   // must not stand for the note the new one found there.
