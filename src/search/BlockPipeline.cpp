@@ -14,7 +14,13 @@ BlockPipeline::BlockPipeline(const RecordFile& records, std::int64_t noteCount,
       noteCount_(std::max<std::int64_t>(noteCount, 0)),
       matcher_(matcher),
       blockCount_((noteCount_ + kBlockRecords - 1) / kBlockRecords) {
-  const std::size_t threads = scanThreadsFor(noteCount_);
+  // The caller's thread takes the blocks in record order, so a thread that
+  // the system holds back holds back every block after its own: from four
+  // cores on, one thread fewer leaves the caller's thread a core of its own
+  // (every note of 10 M: 40 ms against 55 on 15 cores, 52 against 64 on 8;
+  // on 2 and 3 cores the thread fewer costs more than it saves).
+  std::size_t threads = scanThreadsFor(noteCount_);
+  if (threads >= 4) --threads;
   slots_ = std::vector<Slot>(std::max<std::size_t>(1, 2 * threads));
   wakeBatch_ = std::max<std::int64_t>(1, static_cast<std::int64_t>(slots_.size()) / 2);
   threads_.reserve(threads);

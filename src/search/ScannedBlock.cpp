@@ -1,5 +1,7 @@
 #include "search/ScannedBlock.h"
 
+#include <cstring>
+
 #include "base/ControlCodes.h"
 
 namespace morfeta {
@@ -90,10 +92,17 @@ void ScannedBlock::testPlainRecords() {
     // Two control codes a record, when they are its CR LF.
     plainRecords = controlCodeCount(std::string_view(data + begin, end - begin)) ==
                    2 * (end - begin) / kRecordBytes;
-    for (std::size_t recordEnd = begin + kRecordBytes; recordEnd <= end && plainRecords;
+    // Both bytes at once, and no branch for each record.
+    std::uint16_t lineEnd = 0;
+    std::memcpy(&lineEnd, "\r\n", 2);
+    bool endsOfLines = plainRecords;
+    for (std::size_t recordEnd = begin + kRecordBytes; recordEnd <= end;
          recordEnd += kRecordBytes) {
-      plainRecords = data[recordEnd - 2] == '\r' && data[recordEnd - 1] == '\n';
+      std::uint16_t last = 0;
+      std::memcpy(&last, data + recordEnd - 2, 2);
+      endsOfLines &= last == lineEnd;
     }
+    plainRecords = endsOfLines;
   }
 }
 
