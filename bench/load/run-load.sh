@@ -13,6 +13,8 @@
 #
 #   bench/load/run-load.sh MORFETA_BINARY SEARCH_BENCHMARK [DIRECTORY] [NOTES]
 #
+# With CPUS set (say CPUS=0,1), the program and rg run on those cores alone
+# (taskset), while tmux and this script keep the others.
 # SEARCH_BENCHMARK (built with -DMORFETA_BENCH=ON) generates the notes; the
 # archive is kept in DIRECTORY (default /tmp/morfeta-load) for later runs.
 set -euo pipefail
@@ -62,7 +64,7 @@ shows() { screen | grep -qF -- "$1"; }
 peak_mib() { awk '/VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status"; }
 
 tm -f /dev/null new-session -d -s load -x 80 -y 25 -e TERM=tmux-256color -e LC_ALL=C.UTF-8 \
-  "exec '$binary'"
+  "exec ${CPUS:+taskset -c $CPUS} '$binary'"
 tm set-option -t load remain-on-exit on >/dev/null
 output_times=$(mktemp /tmp/morfeta-load-times-XXXXXX)
 trap 'cleanup; rm -f "$output_times"' EXIT
@@ -71,7 +73,7 @@ pid=$(tm display-message -p -t load '#{pane_pid}')
 wait_until '[[ -s $output_times ]]' 10
 wait_until 'shows Ortavi' 10
 
-echo "cores: $(nproc); load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "cores: $(nproc)${CPUS:+, the program and rg on $CPUS}; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 echo "| Step | Answer | On screen (ms) | rg -c -F (ms) | ÷ rg | Peak memory (MiB) |"
 echo "|---|---|---|---|---|---|"
@@ -96,7 +98,7 @@ search() {  # name, expression, rg command on FILE (or nothing)
   took=$(answered_ms "$start")
   count=$(screen | grep -o 'Records trovati n\. [0-9]*' | tail -n 1 | awk '{print $4}')
   if [[ -n $3 ]]; then
-    rg_ms=$(mean_ms "${3//FILE/BENCH.MRF}")
+    rg_ms=$(mean_ms "${CPUS:+taskset -c $CPUS }${3//FILE/BENCH.MRF}")
     shown_ratio=$(ratio "$took" "$rg_ms")
   fi
   [[ $1 == "every note" ]] && every_note_ms=$took
