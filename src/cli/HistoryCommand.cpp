@@ -23,7 +23,7 @@ std::string localTime(std::int64_t seconds) {
   char text[40];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &parts);
   std::string shown = text;
-  if (shown.size() >= 5) shown.insert(shown.size() - 2, ":");
+  if (shown.size() >= 5) shown.insert(shown.end() - 2, ':');
   return shown;
 }
 
@@ -77,7 +77,10 @@ void appendTextLine(std::string& out, const HistoryEntry& item) {
   const RecordRange range = appendedRange(entry);
   if (range.first <= range.last) {
     numbers = fullRecordNumber(range.first);
-    if (range.last > range.first) numbers += "-" + fullRecordNumber(range.last);
+    if (range.last > range.first) {
+      numbers += '-';
+      numbers += fullRecordNumber(range.last);
+    }
     texts = std::to_string(range.last - range.first + 1) + " record";
   }
   if (entry.kind == ChangeKind::Creation) texts = cp437ToUtf8Glyphs(entry.archiveName);

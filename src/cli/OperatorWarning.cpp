@@ -7,7 +7,12 @@
 namespace morfeta {
 namespace {
 
-std::string quoted(std::string_view term) { return "\"" + cp437ToUtf8Glyphs(term) + "\""; }
+std::string quoted(std::string_view term) {
+  std::string text(1, '"');
+  text += cp437ToUtf8Glyphs(term);
+  text += '"';
+  return text;
+}
 
 // The keyword whose terms the query keeps: the last one the parser found.
 std::string_view keptOperator(const Query& query) {

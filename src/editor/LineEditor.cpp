@@ -43,7 +43,8 @@ std::string numberFieldText(double value, int fieldWidth) {
   } else {
     char buffer[400];
     std::snprintf(buffer, sizeof buffer, "%.0f", std::fabs(whole));
-    digits = (whole < 0 ? "-" : " ") + std::string(buffer);
+    digits.assign(1, whole < 0 ? '-' : ' ');
+    digits += buffer;
   }
   if (static_cast<int>(digits.size()) >= fieldWidth) {
     return digits.substr(digits.size() - static_cast<std::size_t>(fieldWidth));

@@ -57,8 +57,13 @@ bool isLoopback(const ListenAddress& address) {
 
 std::string hostAndPort(std::string_view host, int port) {
   const bool ipv6 = host.find(':') != std::string_view::npos;
-  std::string text = ipv6 ? "[" + std::string(host) + "]" : std::string(host);
-  return text + ":" + std::to_string(port);
+  std::string text;
+  if (ipv6) text += '[';
+  text += host;
+  if (ipv6) text += ']';
+  text += ':';
+  text += std::to_string(port);
+  return text;
 }
 
 }  // namespace morfeta

@@ -51,7 +51,8 @@ bool WebApp::hostAllowed(const httplib::Request& request) const {
   const auto names = [&](const std::string& name) {
     return host == lowered(hostAndPort(name, port)) ||
            (port == schemePort && host == lowered(name)) ||
-           (port == schemePort && host == "[" + lowered(name) + "]");
+           (port == schemePort && host.size() > 2 && host.front() == '[' && host.back() == ']' &&
+            host.substr(1, host.size() - 2) == lowered(name));
   };
   if (names(settings_.address.host) || names("localhost")) return true;
   // The address the connection came in on, for a server on every address:

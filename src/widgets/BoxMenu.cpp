@@ -23,13 +23,19 @@ void drawFrame(TextScreen& screen, int row, int column, int width, int count, in
   const auto w = static_cast<std::size_t>(width);
   screen.setColours(15, colour);
   screen.locate(row - 1, column - 1);
-  screen.printText(std::string(1, '\xC9') + std::string(w, '\xCD') + '\xBB');
+  const auto frameRow = [w](char left, char fill, char right) {
+    std::string text(1, left);
+    text.append(static_cast<std::size_t>(w), fill);
+    text += right;
+    return text;
+  };
+  screen.printText(frameRow('\xC9', '\xCD', '\xBB'));
   for (int r = row; r < row + count; ++r) {
     screen.locate(r, column - 1);
-    screen.printText(std::string(1, '\xBA') + std::string(w, ' ') + '\xBA');
+    screen.printText(frameRow('\xBA', ' ', '\xBA'));
   }
   screen.locate(row + count, column - 1);
-  screen.printText(std::string(1, '\xC8') + std::string(w, '\xCD') + '\xBC');
+  screen.printText(frameRow('\xC8', '\xCD', '\xBC'));
 
   screen.setColours(kPlainText);
   for (int r = row; r <= row + count; ++r) {
