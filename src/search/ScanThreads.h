@@ -17,6 +17,13 @@ std::size_t scanThreadsFor(std::int64_t noteCount);
 
 inline constexpr std::int64_t kParallelFromNotes = 65536;
 
+// Moves the calling thread to the `k`-th of the cores it may run on (taken
+// round), and leaves it free to run on any of them again. A new thread
+// starts on the core of the thread that made it, and the system seldom
+// moves a thread that never sleeps: the two threads of a count on two cores
+// were seen sharing one core for the whole scan.
+void startOnCore(std::size_t k);
+
 // Gives out the blocks of a scan, each once, to whichever thread asks.
 class BlockTaker {
  public:
@@ -47,13 +54,17 @@ void shareOutBlocks(std::int64_t noteCount, std::int64_t blockCount, Work&& work
   helpers.reserve(threads);
   for (std::size_t t = 1; t < threads; ++t) {
     try {
-      helpers.emplace_back([&] { work(taker); });
+      helpers.emplace_back([&, t] {
+        if (threads > 1) startOnCore(t);
+        work(taker);
+      });
     } catch (const std::system_error&) {
       break;
     } catch (const std::bad_alloc&) {
       break;
     }
   }
+  if (threads > 1) startOnCore(0);
   work(taker);
   for (std::thread& helper : helpers) helper.join();
 }
