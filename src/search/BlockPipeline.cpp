@@ -9,10 +9,11 @@
 namespace morfeta {
 
 BlockPipeline::BlockPipeline(const RecordFile& records, std::int64_t noteCount,
-                             QueryMatcher& matcher)
+                             QueryMatcher& matcher, bool shown)
     : records_(records),
       noteCount_(std::max<std::int64_t>(noteCount, 0)),
       matcher_(matcher),
+      shown_(shown),
       blockCount_((noteCount_ + kBlockRecords - 1) / kBlockRecords) {
   // The caller's thread takes the blocks in record order, so a thread that
   // the system holds back holds back every block after its own: from four
@@ -66,6 +67,7 @@ void BlockPipeline::fill(Slot& slot, std::int64_t index, QueryMatcher& matcher, 
 
 void BlockPipeline::match(ScannedBlock& block, QueryMatcher& matcher, bool firstIsSecond) const {
   block.match(matcher, noteCount_, firstIsSecond);
+  if (!shown_) return;
   block.testPlainRecords();
   block.markFoundNotes();
 }

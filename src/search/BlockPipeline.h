@@ -19,7 +19,11 @@ namespace morfeta {
 class BlockPipeline {
  public:
   // `matcher` matches in the caller's thread; each other thread has a copy.
-  BlockPipeline(const RecordFile& records, std::int64_t noteCount, QueryMatcher& matcher);
+  // With `shown`, each block is also tested for plain records and its found
+  // notes marked (ScannedBlock::testPlainRecords, markFoundNotes), on the
+  // thread that matched it, for a screen that lists and keeps them.
+  BlockPipeline(const RecordFile& records, std::int64_t noteCount, QueryMatcher& matcher,
+                bool shown);
   // Stops the threads, also in the middle of the file.
   ~BlockPipeline();
   BlockPipeline(const BlockPipeline&) = delete;
@@ -71,6 +75,7 @@ class BlockPipeline {
   const RecordFile& records_;
   std::int64_t noteCount_;
   QueryMatcher& matcher_;
+  bool shown_;
   std::int64_t blockCount_;
   std::vector<Slot> slots_;
   std::vector<std::thread> threads_;

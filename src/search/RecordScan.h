@@ -22,8 +22,10 @@ namespace morfeta {
 // ends the scan after that note; `found(position, examined)` receives each
 // found note with the text it was examined in; `blockStarts(plainRecords)`
 // comes before the notes of each block of records (whether every record
-// ends with CR LF and holds no other code below 32) and `blockEnds()` after
-// them, and the texts given to `found` last until then. The scans take the
+// of its found notes ends with CR LF and holds no other control code; told
+// only to a sink that takes runs of notes, see QuietScanSink, and false to
+// the others) and `blockEnds()` after them, and the texts given to `found`
+// last until then. The scans take the
 // sink as a template argument so that its calls inline into the loop over
 // the notes.
 template <typename Sink>
@@ -71,7 +73,10 @@ concept QuietScanSink = ScanSink<Sink> &&
 template <ScanSink Sink>
 void scanRecords(const RecordFile& records, std::int64_t noteCount, QueryMatcher& matcher,
                  Sink& sink) {
-  BlockPipeline pipeline(records, noteCount, matcher);
+  // Only a sink that takes runs of notes lists and keeps them as a screen
+  // does: the others are spared the work their blocks' plainness and marks
+  // would cost, and are told no block is plain.
+  BlockPipeline pipeline(records, noteCount, matcher, QuietScanSink<Sink>);
   while (const ScannedBlock* block = pipeline.next()) {
     sink.blockStarts(block->plainRecords);
     const std::span<const ScannedBlock::Hit> hits(block->hits);

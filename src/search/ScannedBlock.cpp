@@ -84,6 +84,8 @@ void ScannedBlock::testPlainRecords() {
   // Only the found notes are listed, so only their records are looked at;
   // the texts of notes that follow one another are looked at in one piece.
   const char* data = buffer.data();
+  std::uint16_t lineEnd = 0;
+  std::memcpy(&lineEnd, "\r\n", 2);
   plainRecords = !hits.empty();
   for (std::size_t k = 0; k < hits.size() && plainRecords;) {
     const std::size_t begin = hits[k].begin;
@@ -92,9 +94,7 @@ void ScannedBlock::testPlainRecords() {
     // Two control codes a record, when they are its CR LF.
     plainRecords = controlCodeCount(std::string_view(data + begin, end - begin)) ==
                    2 * (end - begin) / kRecordBytes;
-    // Both bytes at once, and no branch for each record.
-    std::uint16_t lineEnd = 0;
-    std::memcpy(&lineEnd, "\r\n", 2);
+    // Both bytes of each line end at once, and no branch for each record.
     bool endsOfLines = plainRecords;
     for (std::size_t recordEnd = begin + kRecordBytes; recordEnd <= end;
          recordEnd += kRecordBytes) {
