@@ -29,29 +29,13 @@ archive() {  # notes
   echo "$directory"
 }
 
-server_pid=""
-url=""
-stop_server() {
-  if [ -n "$server_pid" ]; then kill "$server_pid" && wait "$server_pid" || true; fi
-  server_pid=""
-}
-trap stop_server EXIT
-
-start_server() {  # cores directory; sets server_pid and url
-  local out
-  out=$(mktemp)
-  taskset -c "$1" "$binary" "$2" --serve 0 --quiet >"$out" &
-  server_pid=$!
-  until [ -s "$out" ]; do sleep 0.01; done
-  url=$(head -n 1 "$out")
-  rm -f "$out"
-}
+source "$(dirname "$(realpath "$0")")/server.sh"
 
 peak_mib() { awk '/VmHWM/ { printf "%.0f", $2 / 1024 }' "/proc/$server_pid/status"; }
 
 # wrk's median and 99th percentile in ms, and requests a second.
 load() {  # url [wrk script]
-  wrk -t 4 -c 32 -d 10s --latency ${2:+-s "$2"} "$1" | awk -f "$(dirname "$(realpath "$0")")/wrk-summary.awk"
+  wrk -t 4 -c 32 -d 10s --latency ${2:+-s "$2"} "$1" | wrk_summary
 }
 
 echo "| Notes | Cores | Page | median (ms) | 99th (ms) | requests/s | peak memory (MiB) | memory target (MiB) |"
@@ -61,7 +45,7 @@ for notes in 1000000 10000000; do
   bytes=$(stat -c %s "$directory/BENCH.MRF")
   target=$((64 + bytes / 10 / 1048576))
   for cores in "$two_cores" "$all_cores"; do
-    start_server "$cores" "$directory"
+    start_server "$binary" "$cores" "$directory"
     for page in "plain PORTATIL|?q=PORTATIL" "every note NOT-QQQQQQ|?q=NOT-QQQQQQ" \
                 "every note, page 50|?q=NOT-QQQQQQ&pagina=50" "a new search each request|"; do
       name=${page%%|*}

@@ -20,16 +20,11 @@ rounds=${ROUNDS:-3}
 all_cores="0-$(($(nproc) - 1))"
 command -v wrk >/dev/null || { echo "run-web-pair: wrk is missing (scripts/install-deps bench)" >&2; exit 2; }
 
-server_pid=""
-stop_server() {
-  if [ -n "$server_pid" ]; then kill "$server_pid" && wait "$server_pid" || true; fi
-  server_pid=""
-}
-trap stop_server EXIT
+source "$(dirname "$(realpath "$0")")/server.sh"
 
 # wrk's median and 99th percentile in ms, and requests a second.
 load() {  # url cores
-  taskset -c "$2" wrk -t 4 -c 32 -d 5s --latency "$1" | awk -f "$(dirname "$(realpath "$0")")/wrk-summary.awk"
+  taskset -c "$2" wrk -t 4 -c 32 -d 5s --latency "$1" | wrk_summary
 }
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -41,13 +36,7 @@ for cores in 0,1 "$all_cores"; do
   load_cores=$([ "$cores" = 0,1 ] && echo "2-$(($(nproc) - 1))" || echo "$all_cores")
   for round in $(seq 1 "$rounds"); do
     for build in before after; do
-      binary=$([ "$build" = before ] && echo "$before" || echo "$after")
-      out=$(mktemp)
-      taskset -c "$cores" "$binary" "$directory" --serve 0 --quiet >"$out" &
-      server_pid=$!
-      until [ -s "$out" ]; do sleep 0.01; done
-      url=$(head -n 1 "$out")
-      rm -f "$out"
+      start_server "$([ "$build" = before ] && echo "$before" || echo "$after")" "$cores" "$directory"
       for page in "note|api/nota/1" "plain PORTATIL|?q=PORTATIL"; do
         echo "| $shown_cores | $round | $build | ${page%%|*} | $(load "$url${page#*|}" "$load_cores") |"
       done
