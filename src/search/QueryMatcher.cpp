@@ -10,6 +10,8 @@ QueryMatcher::QueryMatcher(const Query& query)
       runsDecide_(almostOp_ && !andOp_ && !orOp_ && !notOp_),
       needs1_(!runsDecide_ && (!notOp_ || andOp_ || orOp_)),
       needs2_(notOp_ || orOp_),
+      everyNoteFound_(findsEveryNote(query)),
+      notAlone_(notOp_ && !andOp_ && !orOp_ && !almostOp_ && query.term2.empty()),
       term1_(query.term1),
       term2_(query.term2),
       fragments_(fragmentFinder(query.term1, query.fragmentLength)) {}

@@ -51,6 +51,19 @@ class QueryMatcher {
     if (almostOp_ && next > from) next = std::min(next, fragments_.nextFrom(from));
     return next;
   }
+  // Whether some notes are found for the terms they lack, so that a scan
+  // can take runs of them found without asking `found` of each (see
+  // foundUpTo).
+  bool findsRuns() const { return everyNoteFound_ || notAlone_; }
+  // A place at or after `from` in the current text such that every note
+  // that starts at or after `from` and ends at or before it is found.
+  std::size_t foundUpTo(std::size_t from) {
+    if (everyNoteFound_) return std::string_view::npos;
+    // The NOT rule alone finds the notes without term1: those that end
+    // before the next place where it starts.
+    if (notAlone_) return term1_.nextFrom(from);
+    return from;
+  }
 
  private:
   bool andOp_, orOp_, notOp_, almostOp_;
@@ -61,6 +74,8 @@ class QueryMatcher {
   // The terms of which every found note holds at least one: term1 for the
   // plain, AND and OR rules, term2 for NOT and OR, the runs for ALM.
   bool needs1_, needs2_;
+  // Every note is found (findsEveryNote); the NOT rule is the only one.
+  bool everyNoteFound_, notAlone_;
   TermFinder term1_;
   TermFinder term2_;
   TermFinder fragments_;

@@ -34,25 +34,44 @@ void ScannedBlock::match(QueryMatcher& matcher, std::int64_t noteCount, bool fir
   const std::int64_t end = first + count;
   // Only the notes that reach the next place where a needed term starts are
   // matched; the loop passes over the others looking only at their marks.
+  // A query that finds notes for what they lack gives runs of notes found
+  // whole, which the loop keeps the same way.
+  const bool runsFound = matcher.findsRuns();
   std::size_t candidate = 0;
+  std::size_t foundTo = 0;
   std::int64_t record = first + (firstIsSecond ? 1 : 0);
   std::size_t begin = firstOffset + static_cast<std::size_t>(record - first) * kRecordBytes;
+  // Four records a step while none of them is continued: their marks are
+  // counted together, with no branch for each.
+  const auto marks = [&](std::size_t at) {
+    return static_cast<unsigned>(data[at + kNoteWidth - 1] == kContinuationMark);
+  };
+  const auto noneOfFourMarked = [&](std::size_t at) {
+    return marks(at) + marks(at + kRecordBytes) + marks(at + 2 * kRecordBytes) +
+               marks(at + 3 * kRecordBytes) ==
+           0;
+  };
+  hits.reserve(static_cast<std::size_t>(count));
   while (record < end) {
     if (candidate < begin) candidate = matcher.nextCandidate(begin);
-    // Four records a step while none of them is continued: their marks are
-    // counted together, with no branch for each.
-    const auto marks = [&](std::size_t at) {
-      return static_cast<unsigned>(data[at + kNoteWidth - 1] == kContinuationMark);
-    };
-    const auto noneOfFourMarked = [&](std::size_t at) {
-      return marks(at) + marks(at + kRecordBytes) + marks(at + 2 * kRecordBytes) +
-                 marks(at + 3 * kRecordBytes) ==
-             0;
-    };
     while (record + 4 <= end && begin + 4 * kRecordBytes <= candidate && noneOfFourMarked(begin)) {
       record += 4;
       notes += 4;
       begin += 4 * kRecordBytes;
+    }
+    if (runsFound) {
+      if (foundTo < begin) foundTo = matcher.foundUpTo(begin);
+      while (record + 4 <= end && begin + 4 * kRecordBytes <= foundTo && noneOfFourMarked(begin)) {
+        for (std::int64_t k = 0; k < 4; ++k) {
+          const auto at =
+              static_cast<std::uint32_t>(begin + static_cast<std::size_t>(k) * kRecordBytes);
+          hits.push_back(
+              Hit{notes + k, record + k, at, at + static_cast<std::uint32_t>(kRecordBytes)});
+        }
+        record += 4;
+        notes += 4;
+        begin += 4 * kRecordBytes;
+      }
     }
     if (record >= end) break;
     bool continued = false;
