@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "base/ControlCodes.h"
+#include "search/PlainRecords.h"
 
 namespace morfeta {
 namespace {
@@ -103,25 +103,12 @@ void ScannedBlock::testPlainRecords() {
   // Only the found notes are listed, so only their records are looked at;
   // the texts of notes that follow one another are looked at in one piece.
   const char* data = buffer.data();
-  std::uint16_t lineEnd = 0;
-  std::memcpy(&lineEnd, "\r\n", 2);
   plainRecords = !hits.empty();
   for (std::size_t k = 0; k < hits.size() && plainRecords;) {
     const std::size_t begin = hits[k].begin;
     std::size_t end = hits[k].end;
     while (++k < hits.size() && hits[k].begin == end) end = hits[k].end;
-    // Two control codes a record, when they are its CR LF.
-    plainRecords = controlCodeCount(std::string_view(data + begin, end - begin)) ==
-                   2 * (end - begin) / kRecordBytes;
-    // Both bytes of each line end at once, and no branch for each record.
-    bool endsOfLines = plainRecords;
-    for (std::size_t recordEnd = begin + kRecordBytes; recordEnd <= end;
-         recordEnd += kRecordBytes) {
-      std::uint16_t last = 0;
-      std::memcpy(&last, data + recordEnd - 2, 2);
-      endsOfLines &= last == lineEnd;
-    }
-    plainRecords = endsOfLines;
+    plainRecords = recordsArePlain(std::string_view(data + begin, end - begin));
   }
 }
 
@@ -131,12 +118,26 @@ void ScannedBlock::markFoundNotes() {
   const auto words = static_cast<std::size_t>((first + count - marksFrom) / 64 + 1);
   foundEnds.assign(words, 0);
   continuedEnds.assign(words, 0);
+  // The hits are in record order: the bits of one word are gathered before
+  // it is stored, not read and written again for each hit.
+  std::size_t word = 0;
+  std::uint64_t found = 0;
+  std::uint64_t continued = 0;
   for (const Hit& hit : hits) {
     const auto bit = static_cast<std::size_t>(hit.position - marksFrom);
-    foundEnds[bit / 64] |= std::uint64_t{1} << (bit % 64);
-    if (hit.end - hit.begin > kRecordBytes)
-      continuedEnds[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    if (bit / 64 != word) {
+      foundEnds[word] = found;
+      continuedEnds[word] = continued;
+      word = bit / 64;
+      found = 0;
+      continued = 0;
+    }
+    const std::uint64_t mark = std::uint64_t{1} << (bit % 64);
+    found |= mark;
+    continued |= hit.end - hit.begin > kRecordBytes ? mark : 0;
   }
+  foundEnds[word] = found;
+  continuedEnds[word] = continued;
 }
 
 }  // namespace morfeta
