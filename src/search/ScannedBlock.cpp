@@ -99,18 +99,55 @@ void ScannedBlock::match(QueryMatcher& matcher, std::int64_t noteCount, bool fir
   endsJoined = record > end;
 }
 
+std::size_t ScannedBlock::endOfRecordRun(std::size_t from) const {
+  // No two notes share a record, so a note whose last record follows that
+  // of the note before is one record long, and its text follows that
+  // note's. The hits stand in record order, so once one is not as many
+  // records after the first as it is hits after it, none after it is: the
+  // end is found by steps that double, then by halves.
+  const auto inRun = [&](std::size_t k) {
+    return hits[k].position - hits[from].position == static_cast<std::int64_t>(k - from);
+  };
+  std::size_t inside = from;
+  std::size_t step = 1;
+  while (inside + step < hits.size() && inRun(inside + step)) {
+    inside += step;
+    step *= 2;
+  }
+  std::size_t outside = std::min(inside + step, hits.size());
+  while (outside - inside > 1) {
+    const std::size_t middle = inside + (outside - inside) / 2;
+    (inRun(middle) ? inside : outside) = middle;
+  }
+  return outside;
+}
+
 void ScannedBlock::testPlainRecords() {
   // Only the found notes are listed, so only their records are looked at;
   // the texts of notes that follow one another are looked at in one piece.
   const char* data = buffer.data();
   plainRecords = !hits.empty();
   for (std::size_t k = 0; k < hits.size() && plainRecords;) {
-    const std::size_t begin = hits[k].begin;
-    std::size_t end = hits[k].end;
-    while (++k < hits.size() && hits[k].begin == end) end = hits[k].end;
-    plainRecords = recordsArePlain(std::string_view(data + begin, end - begin));
+    const std::size_t end = endOfRecordRun(k);
+    plainRecords =
+        recordsArePlain(std::string_view(data + hits[k].begin, hits[end - 1].end - hits[k].begin));
+    k = end;
   }
 }
+
+namespace {
+
+// Bits `from` to `to` - 1 of `words` set.
+void setBits(std::vector<std::uint64_t>& words, std::size_t from, std::size_t to) {
+  constexpr std::uint64_t kAll = ~std::uint64_t{0};
+  for (std::size_t word = from / 64; word * 64 < to; ++word) {
+    const std::size_t low = std::max(from, word * 64) - word * 64;
+    const std::size_t high = std::min(to, word * 64 + 64) - word * 64;
+    words[word] |= (kAll << low) & (kAll >> (64 - high));
+  }
+}
+
+}  // namespace
 
 void ScannedBlock::markFoundNotes() {
   // A note continued into the next block ends at its first record.
@@ -118,26 +155,16 @@ void ScannedBlock::markFoundNotes() {
   const auto words = static_cast<std::size_t>((first + count - marksFrom) / 64 + 1);
   foundEnds.assign(words, 0);
   continuedEnds.assign(words, 0);
-  // The hits are in record order: the bits of one word are gathered before
-  // it is stored, not read and written again for each hit.
-  std::size_t word = 0;
-  std::uint64_t found = 0;
-  std::uint64_t continued = 0;
-  for (const Hit& hit : hits) {
-    const auto bit = static_cast<std::size_t>(hit.position - marksFrom);
-    if (bit / 64 != word) {
-      foundEnds[word] = found;
-      continuedEnds[word] = continued;
-      word = bit / 64;
-      found = 0;
-      continued = 0;
-    }
-    const std::uint64_t mark = std::uint64_t{1} << (bit % 64);
-    found |= mark;
-    continued |= hit.end - hit.begin > kRecordBytes ? mark : 0;
+  // Found notes of records that follow one another are marked a run at a
+  // time; of a run only the first can be continued (see endOfRecordRun).
+  for (std::size_t k = 0; k < hits.size();) {
+    const std::size_t end = endOfRecordRun(k);
+    const auto bit = static_cast<std::size_t>(hits[k].position - marksFrom);
+    setBits(foundEnds, bit, bit + (end - k));
+    if (hits[k].end - hits[k].begin > kRecordBytes)
+      continuedEnds[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    k = end;
   }
-  foundEnds[word] = found;
-  continuedEnds[word] = continued;
 }
 
 }  // namespace morfeta

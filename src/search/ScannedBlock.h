@@ -61,6 +61,12 @@ struct ScannedBlock {
   void testPlainRecords();
   // Sets the marks of the found notes, for a scan that keeps them.
   void markFoundNotes();
+
+ private:
+  // The end of the run of hits from hit `from` whose last records follow
+  // one another: their texts follow one another too, and only the first
+  // of them can be a continued note.
+  std::size_t endOfRecordRun(std::size_t from) const;
 };
 
 }  // namespace morfeta

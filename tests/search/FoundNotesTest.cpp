@@ -16,7 +16,7 @@ struct Reference {
 };
 
 // Notes ending at records 1 to `records`, each found with the chance given,
-// one in five of them continued; the notes around the edges of the words and
+// about one in five of them continued; the notes around the edges of the words and
 // groups of the marks are the ones a fault would miss.
 std::vector<Reference> drawNotes(std::int64_t records, double chance, unsigned seed) {
   std::mt19937 random(seed);
@@ -24,7 +24,12 @@ std::vector<Reference> drawNotes(std::int64_t records, double chance, unsigned s
   std::bernoulli_distribution continued(0.2);
   std::vector<Reference> notes;
   for (std::int64_t record = 1; record <= records; ++record) {
-    if (found(random)) notes.push_back({record, continued(random)});
+    // A continued note takes the record before its last, so that record
+    // ends no other note.
+    if (found(random)) {
+      const bool joined = continued(random) && (notes.empty() || notes.back().last != record - 1);
+      notes.push_back({record, joined});
+    }
   }
   return notes;
 }
