@@ -15,14 +15,15 @@ BlockPipeline::BlockPipeline(const RecordFile& records, std::int64_t noteCount,
       matcher_(matcher),
       shown_(shown),
       blockCount_((noteCount_ + kBlockRecords - 1) / kBlockRecords) {
-  // The caller's thread takes the blocks in record order, so a thread that
-  // the system holds back holds back every block after its own: from four
-  // cores on, one thread fewer leaves the caller's thread a core of its own
-  // (every note of 10 M: 40 ms against 55 on 15 cores, 52 against 64 on 8;
-  // on 2 and 3 cores the thread fewer costs more than it saves).
-  std::size_t threads = scanThreadsFor(noteCount_);
-  if (threads >= 4) --threads;
-  slots_ = std::vector<Slot>(std::max<std::size_t>(1, 2 * threads));
+  // The caller's thread matches blocks too whenever the one it hands out
+  // next is not ready, so it is one of the matching threads, a core each.
+  // Each has two slots, so that a thread finds one free while the block it
+  // filled last waits to be handed out. Every note of 10 M on 2 cores: 75
+  // ms, against 100 with a thread for each core and 100 to 160 with fewer
+  // slots; on 3 cores 61 against 80; on 15 the same.
+  const std::size_t cores = scanThreadsFor(noteCount_);
+  const std::size_t threads = cores > 0 ? cores - 1 : 0;
+  slots_ = std::vector<Slot>(2 * (threads + 1));
   wakeBatch_ = std::max<std::int64_t>(1, static_cast<std::int64_t>(slots_.size()) / 2);
   threads_.reserve(threads);
   try {
