@@ -20,6 +20,7 @@
 #include "base/Cp437.h"
 #include "base/NumberText.h"
 #include "cli/CommandOutput.h"
+#include "search/PlainRecords.h"
 #include "search/ScanThreads.h"
 
 namespace morfeta {
@@ -100,13 +101,6 @@ struct BlockState {
   std::exception_ptr failure;
 };
 
-bool soundBlock(std::string_view block, std::int64_t n) {
-  for (std::int64_t k = 1; k <= n; ++k) {
-    if (block.substr(static_cast<std::size_t>(k) * kRecordLength - 2, 2) != "\r\n") return false;
-  }
-  return controlCodeCount(block) == static_cast<std::size_t>(2 * n);
-}
-
 // The blocks of records 1 to `last`, looked at on the scan's threads; only
 // those with something to tell are gone through record by record.
 std::vector<BlockState> blockStates(const RecordFile& records, std::int64_t last) {
@@ -121,7 +115,7 @@ std::vector<BlockState> blockStates(const RecordFile& records, std::int64_t last
         const std::int64_t n = std::min(kBlockRecords, last - first + 1);
         block.clear();
         records.readBlock(first, n, block);
-        state.sound = soundBlock(block, n);
+        state.sound = recordsArePlain(block);
       } catch (...) {
         state.failure = std::current_exception();
       }
