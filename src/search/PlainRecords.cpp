@@ -28,6 +28,17 @@ bool portable(const char* records, std::size_t size) {
   return endsOfLines;
 }
 
+bool plainFrom(const char* records, std::size_t from, std::size_t size) {
+  for (std::size_t at = from; at < size; ++at) {
+    const std::size_t place = at % kRecordBytes;
+    const char wanted = place == kRecordBytes - 2 ? '\r' : '\n';
+    if (place >= kRecordBytes - 2 ? records[at] != wanted : isControlCode(records[at])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 #if defined(__x86_64__)
 bool avx2Available() { return __builtin_cpu_supports("avx2"); }
 #endif

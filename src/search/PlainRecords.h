@@ -17,6 +17,9 @@ namespace plain_records {
 // built there may stand in, at link time, for code other files share.
 inline constexpr std::size_t kRecordBytes = 74;
 bool portable(const char* records, std::size_t size);
+// Bytes `from` to `size` of whole records, one at a time: the end that a
+// vector kernel leaves.
+bool plainFrom(const char* records, std::size_t from, std::size_t size);
 #if defined(__x86_64__)
 bool avx2Available();
 bool avx2(const char* records, std::size_t size);

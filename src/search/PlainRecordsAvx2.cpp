@@ -38,13 +38,6 @@ LineEnds lineEnds() {
   return ends;
 }
 
-bool plainAt(char byte, std::size_t place) {
-  if (place == kRecordBytes - 2) return byte == '\r';
-  if (place == kRecordBytes - 1) return byte == '\n';
-  const auto code = static_cast<unsigned char>(byte);
-  return code >= 32 && code != 127;
-}
-
 // Where the 32 bytes at `at`, the `vector`-th of their sixteen records, are
 // wrong: a control code at no line end's place, or at such a place a byte
 // that is not that line end's.
@@ -83,11 +76,7 @@ bool avx2(const char* records, std::size_t size) {
   for (std::size_t vector = 0; at + kWidth <= size; at += kWidth, ++vector)
     wrong = _mm256_or_si256(wrong, wrongBytes(ends, records + at, vector));
   wrong = _mm256_or_si256(wrong, wrongToo);
-  if (_mm256_testz_si256(wrong, wrong) == 0) return false;
-  for (; at < size; ++at) {
-    if (!plainAt(records[at], at % kRecordBytes)) return false;
-  }
-  return true;
+  return _mm256_testz_si256(wrong, wrong) != 0 && plainFrom(records, at, size);
 }
 
 }  // namespace morfeta::plain_records

@@ -41,15 +41,18 @@ std::vector<std::pair<const char*, std::function<bool(const std::string&)>>> way
 }
 
 TEST(PlainRecords, AnyControlCodeOrWrongLineEndAnywhereMakesTheRecordsNotPlain) {
-  // Lengths across the sixteen records after which the line ends' places
-  // repeat, and texts that end inside a vector's width.
-  for (const std::size_t count : {0u, 1u, 2u, 15u, 16u, 17u, 33u, 70u}) {
+  // Lengths across the sixteen and the thirty-two records after which the
+  // line ends' places repeat in vectors of 32 and of 64 bytes, and texts
+  // that end inside a vector's width.
+  for (const std::size_t count : {0u, 1u, 2u, 15u, 16u, 17u, 31u, 32u, 33u, 70u}) {
     const std::string plain = plainRecords(count);
     for (const auto& [name, isPlain] : ways()) {
       SCOPED_TRACE(::testing::Message() << name << ", " << count << " records");
       ASSERT_TRUE(isPlain(plain));
-      // A wrong byte at every place of the first, the sixteenth and the last record.
-      for (const std::size_t record : {std::size_t{0}, std::size_t{15}, count - 1}) {
+      // A wrong byte at every place of the first, the sixteenth, the
+      // thirty-second and the last record.
+      for (const std::size_t record :
+           {std::size_t{0}, std::size_t{15}, std::size_t{31}, count - 1}) {
         if (record >= count) continue;
         for (std::size_t place = 0; place < kRecordBytes; ++place) {
           const std::size_t at = record * kRecordBytes + place;
