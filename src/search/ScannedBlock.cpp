@@ -1,6 +1,6 @@
 #include "search/ScannedBlock.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "search/PlainRecords.h"
 
