@@ -69,8 +69,7 @@ void BlockPipeline::fill(Slot& slot, std::int64_t index, QueryMatcher& matcher, 
 void BlockPipeline::match(ScannedBlock& block, QueryMatcher& matcher, bool firstIsSecond) const {
   block.match(matcher, noteCount_, firstIsSecond);
   if (!shown_) return;
-  block.testPlainRecords();
-  block.markFoundNotes();
+  block.markAndTestFoundNotes();
 }
 
 void BlockPipeline::work(QueryMatcher matcher) {

@@ -19,9 +19,9 @@ namespace morfeta {
 class BlockPipeline {
  public:
   // `matcher` matches in the caller's thread; each other thread has a copy.
-  // With `shown`, each block is also tested for plain records and its found
-  // notes marked (ScannedBlock::testPlainRecords, markFoundNotes), on the
-  // thread that matched it, for a screen that lists and keeps them.
+  // With `shown`, each block's found notes are also marked and tested for
+  // plain records (ScannedBlock::markAndTestFoundNotes), on the thread that
+  // matched it, for a screen that lists and keeps them.
   BlockPipeline(const RecordFile& records, std::int64_t noteCount, QueryMatcher& matcher,
                 bool shown);
   // Stops the threads, also in the middle of the file.

@@ -122,19 +122,6 @@ std::size_t ScannedBlock::endOfRecordRun(std::size_t from) const {
   return outside;
 }
 
-void ScannedBlock::testPlainRecords() {
-  // Only the found notes are listed, so only their records are looked at;
-  // the texts of notes that follow one another are looked at in one piece.
-  const char* data = buffer.data();
-  plainRecords = !hits.empty();
-  for (std::size_t k = 0; k < hits.size() && plainRecords;) {
-    const std::size_t end = endOfRecordRun(k);
-    plainRecords =
-        recordsArePlain(std::string_view(data + hits[k].begin, hits[end - 1].end - hits[k].begin));
-    k = end;
-  }
-}
-
 namespace {
 
 // Bits `from` to `to` - 1 of `words` set.
@@ -149,7 +136,7 @@ void setBits(std::vector<std::uint64_t>& words, std::size_t from, std::size_t to
 
 }  // namespace
 
-void ScannedBlock::markFoundNotes() {
+void ScannedBlock::markAndTestFoundNotes() {
   // A note continued into the next block ends at its first record.
   marksFrom = first / 64 * 64;
   const auto words = static_cast<std::size_t>((first + count - marksFrom) / 64 + 1);
@@ -157,12 +144,18 @@ void ScannedBlock::markFoundNotes() {
   continuedEnds.assign(words, 0);
   // Found notes of records that follow one another are marked a run at a
   // time; of a run only the first can be continued (see endOfRecordRun).
+  // Only the found notes are listed, so only their records are looked at
+  // for plainness, a run's texts in one piece.
+  const char* data = buffer.data();
+  plainRecords = !hits.empty();
   for (std::size_t k = 0; k < hits.size();) {
     const std::size_t end = endOfRecordRun(k);
     const auto bit = static_cast<std::size_t>(hits[k].position - marksFrom);
     setBits(foundEnds, bit, bit + (end - k));
     if (hits[k].end - hits[k].begin > kRecordBytes)
       continuedEnds[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    plainRecords = plainRecords && recordsArePlain(std::string_view(
+                                       data + hits[k].begin, hits[end - 1].end - hits[k].begin));
     k = end;
   }
 }

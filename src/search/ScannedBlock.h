@@ -57,10 +57,9 @@ struct ScannedBlock {
             std::int64_t recordCount);
   // Examines the notes that start in the block.
   void match(QueryMatcher& matcher, std::int64_t noteCount, bool firstIsSecond);
-  // Sets `plainRecords`, for a scan whose found notes are listed.
-  void testPlainRecords();
-  // Sets the marks of the found notes, for a scan that keeps them.
-  void markFoundNotes();
+  // Sets the marks of the found notes and `plainRecords`, for a screen
+  // that keeps and lists them.
+  void markAndTestFoundNotes();
 
  private:
   // The end of the run of hits from hit `from` whose last records follow

@@ -52,10 +52,14 @@ TEST(FoundNotes, EveryQueryAnswersAsAListOfTheNotesWould) {
     ScannedBlock block;
     block.first = 1;
     block.count = c.records;
+    // Every hit's text is the same piece of the buffer, which the marking
+    // also looks at for plainness.
+    block.buffer.reserve(248);
+    std::fill_n(block.buffer.data(), 248, ' ');
     for (const Reference& note : notes) {
       block.hits.push_back({0, note.last, 100, note.continued ? 248u : 174u});
     }
-    block.markFoundNotes();
+    block.markAndTestFoundNotes();
     const std::span<const ScannedBlock::Hit> hits(block.hits);
     for (std::size_t k = half; k < notes.size(); k += 7) {
       found.add(block, hits.subspan(k, std::min<std::size_t>(7, notes.size() - k)));
