@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <bit>
 
-#include "archive/RecordFile.h"
-
 namespace morfeta {
 namespace {
 
@@ -40,6 +38,7 @@ void FoundNotes::add(const ScannedBlock& block, std::span<const ScannedBlock::Hi
     continued_[word] |= block.continuedEnds[word - from] & mask;
   }
   count_ += static_cast<std::int64_t>(hits.size());
+  counted_ = false;
 }
 
 void FoundNotes::countGroups() const {

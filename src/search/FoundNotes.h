@@ -27,6 +27,7 @@ class FoundNotes {
     ends_[bit / 64] |= std::uint64_t{1} << (bit % 64);
     if (continued) continued_[bit / 64] |= std::uint64_t{1} << (bit % 64);
     ++count_;
+    counted_ = false;
   }
   // Found notes of a block, in one step: `hits` are among the block's own,
   // whose marks it holds.

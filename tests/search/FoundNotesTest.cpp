@@ -107,5 +107,16 @@ TEST(FoundNotes, AResetForgetsTheNotesAndTheWayToThem) {
   EXPECT_EQ(found.firstEndingFrom(3), 1);
 }
 
+TEST(FoundNotes, ANoteAddedAfterTheNotesWereAskedForCountsInTheAnswers) {
+  FoundNotes found;
+  found.reset(20000);
+  found.add(10, false);
+  EXPECT_EQ(found.firstEndingFrom(15000), 1);
+  // In a group of records before the one asked for next.
+  found.add(5000, false);
+  EXPECT_EQ(found.firstEndingFrom(15000), 2);
+  EXPECT_EQ(found.at(1).last, 5000);
+}
+
 }  // namespace
 }  // namespace morfeta
