@@ -55,7 +55,7 @@ void shareOutBlocks(std::int64_t noteCount, std::int64_t blockCount, Work&& work
   for (std::size_t t = 1; t < threads; ++t) {
     try {
       helpers.emplace_back([&, t] {
-        if (threads > 1) startOnCore(t);
+        startOnCore(t);
         work(taker);
       });
     } catch (const std::system_error&) {
@@ -64,7 +64,7 @@ void shareOutBlocks(std::int64_t noteCount, std::int64_t blockCount, Work&& work
       break;
     }
   }
-  if (threads > 1) startOnCore(0);
+  if (!helpers.empty()) startOnCore(0);
   work(taker);
   for (std::thread& helper : helpers) helper.join();
 }

@@ -25,7 +25,7 @@ void drawFrame(TextScreen& screen, int row, int column, int width, int count, in
   screen.locate(row - 1, column - 1);
   const auto frameRow = [w](char left, char fill, char right) {
     std::string text(1, left);
-    text.append(static_cast<std::size_t>(w), fill);
+    text.append(w, fill);
     text += right;
     return text;
   };
