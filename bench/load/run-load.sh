@@ -6,6 +6,10 @@
 # time the screen took to show the answer and the program's peak memory so
 # far (VmHWM); beside each search of bench/queries.txt, the time
 # `rg -c -F` takes for the same work on the same record file (hyperfine).
+# Before and after, it prints the load, the pages the cache holds the record
+# file in (bench/page_state) and the read floor (bench/read_floor), both
+# built beside SEARCH_BENCHMARK: the floor on few cores moves several times
+# over with the size of those pages.
 # A step's time runs from the key that starts it to the arrival in tmux of
 # the last output written before the screen showed the answer: tmux hands
 # the pane's output as it comes to bench/load/output-times.py, so the time
@@ -36,6 +40,11 @@ socket=$(mktemp -u /tmp/morfeta-load-XXXXXX)
 tm() { tmux -S "$socket" "$@"; }
 cleanup() { tm kill-server 2>/dev/null || true; }
 trap cleanup EXIT
+
+tools=$(dirname "$generator")
+page_state() { "$tools/page_state" BENCH.MRF | sed 's/^[^:]*: //'; }
+floor_ms() { mean_ms "${CPUS:+taskset -c $CPUS }'$tools/read_floor' BENCH.MRF"; }
+state_before="page cache: $(page_state); read floor: $(floor_ms) ms"
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # The ms from `start` (now_ms) to the last output that arrived before now.
@@ -74,6 +83,7 @@ wait_until '[[ -s $output_times ]]' 10
 wait_until 'shows Ortavi' 10
 
 echo "cores: $(nproc)${CPUS:+, the program and rg on $CPUS}; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "before: $state_before"
 echo
 echo "| Step | Answer | On screen (ms) | rg -c -F (ms) | ÷ rg | Peak memory (MiB) |"
 echo "|---|---|---|---|---|---|"
@@ -167,6 +177,7 @@ file_mib=$(awk -v b="$file_bytes" 'BEGIN { printf "%.1f", b / 1048576 }')
 target=$(awk -v b="$file_bytes" 'BEGIN { printf "%.1f", 0.2 * b / 1048576 + 20 }')
 echo
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "after: page cache: $(page_state); read floor: $(floor_ms) ms"
 echo "record file: $file_mib MiB; peak memory after every search: $after_all MiB;" \
   "target (0.2 times the record file + 20 MiB): $target MiB; every note on screen: $every_note_ms ms"
 awk -v peak="$after_all" -v target="$target" 'BEGIN { exit !(peak < target) }' &&

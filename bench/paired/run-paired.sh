@@ -5,7 +5,8 @@
 # `rg -c -F` and the floor (bench/floor); the same searches printing every
 # found note beside rg printing the same lines; --export as text, CSV and
 # JSON beside rg printing every line; and --check. Prints markdown tables
-# with the load average before and after.
+# with the load average, and the pages the cache holds the record file in
+# (bench/page_state, built beside READ_FLOOR), before and after.
 #
 #   bench/paired/run-paired.sh MORFETA READ_FLOOR ARCHIVE_DIRECTORY [CPUS]
 #
@@ -27,8 +28,10 @@ done
 file="$archive/BENCH.MRF"
 on=""
 [[ -n $cpus ]] && on="taskset -c $cpus "
+page_state() { "$(dirname "$floor")/page_state" "$file" | sed 's/^[^:]*: //'; }
 
 echo "cores: $(${on}nproc); load before: $(cut -d' ' -f1-3 /proc/loadavg); $(($(stat -c %s "$file") / 1000000)) MB"
+echo "page cache before: $(page_state)"
 
 floor_ms=$(paired_medians_ms "$on'$floor' '$file'")
 echo
@@ -93,3 +96,4 @@ echo "| rg -v -F QQQQQQ (every line printed) | ${times[3]} | | 1.00 |"
 echo "| --check | ${times[4]} | | |"
 echo
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "page cache after: $(page_state)"
