@@ -56,15 +56,16 @@ int main(int argc, char** argv) {
   const auto size = static_cast<std::size_t>(info.st_size);
   // The kernel maps a page of 2 MiB whole only at an address that is a
   // multiple of 2 MiB.
-  void* reserved = ::mmap(nullptr, size + kLargePage, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* reserved =
+      ::mmap(nullptr, size + kLargePage, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (reserved == MAP_FAILED) {
     std::perror("mmap");
     return 1;
   }
   const auto aligned = (reinterpret_cast<std::uintptr_t>(reserved) + kLargePage - 1) &
                        ~(std::uintptr_t{kLargePage} - 1);
-  auto* mapped = static_cast<unsigned char*>(::mmap(reinterpret_cast<void*>(aligned), size,
-                                                    PROT_READ, MAP_SHARED | MAP_FIXED, fd, 0));
+  auto* mapped = static_cast<unsigned char*>(
+      ::mmap(reinterpret_cast<void*>(aligned), size, PROT_READ, MAP_SHARED | MAP_FIXED, fd, 0));
   if (mapped == MAP_FAILED) {
     std::perror("mmap");
     return 1;
