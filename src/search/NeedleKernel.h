@@ -18,7 +18,8 @@ namespace {
 inline bool needleAt(const Plan& plan, const char* place) {
   for (std::size_t n = 0; n < plan.count; ++n) {
     const char* needle = plan.bytes + n * plan.length;
-    if (place[plan.probeA] != needle[plan.probeA] || place[plan.probeB] != needle[plan.probeB]) {
+    if (place[plan.probeA] != needle[plan.probeA] || place[plan.probeB] != needle[plan.probeB] ||
+        (plan.threeProbes && place[plan.probeC] != needle[plan.probeC])) {
       continue;
     }
     if (plan.probesAreWhole || std::memcmp(place, needle, plan.length) == 0) return true;
@@ -29,26 +30,33 @@ inline bool needleAt(const Plan& plan, const char* place) {
 // The first place p in [from, size - length] where some needle stands, or
 // kNotFound. `Vector` gives the width and the load, compare, and, or and
 // mask of one instruction set; `kCount`, when not 0, the number of needles,
-// so that the loop over them unrolls for the common one or two.
-template <typename Vector, std::size_t kCount = 0>
+// so that the loop over them unrolls for the common one or two; `kThree`
+// whether the plan's third probe is compared too.
+template <typename Vector, std::size_t kCount = 0, bool kThree = false>
 std::size_t findNeedles(const Plan& plan, const char* text, std::size_t size, std::size_t from) {
   if (size < plan.length || from > size - plan.length) return kNotFound;
   const std::size_t count = kCount != 0 ? kCount : plan.count;
   const std::size_t lastStart = size - plan.length;
+  // The farthest offset a vector is loaded at.
+  const std::size_t reach = kThree ? std::max(plan.probeB, plan.probeC) : plan.probeB;
   typename Vector::Type probesA[kCount != 0 ? kCount : kMostNeedles];
   typename Vector::Type probesB[kCount != 0 ? kCount : kMostNeedles];
+  typename Vector::Type probesC[kCount != 0 ? kCount : kMostNeedles];
   for (std::size_t n = 0; n < count; ++n) {
     probesA[n] = Vector::splat(plan.bytes[n * plan.length + plan.probeA]);
     probesB[n] = Vector::splat(plan.bytes[n * plan.length + plan.probeB]);
+    probesC[n] = Vector::splat(plan.bytes[n * plan.length + plan.probeC]);
   }
   const auto hitsAt = [&](std::size_t at) {
     const auto atA = Vector::load(text + at + plan.probeA);
     const auto atB = Vector::load(text + at + plan.probeB);
-    auto hits = Vector::both(Vector::equal(atA, probesA[0]), Vector::equal(atB, probesB[0]));
-    for (std::size_t n = 1; n < count; ++n) {
-      hits = Vector::either(
-          hits, Vector::both(Vector::equal(atA, probesA[n]), Vector::equal(atB, probesB[n])));
-    }
+    const auto atC = kThree ? Vector::load(text + at + plan.probeC) : atA;
+    const auto needleHits = [&](std::size_t n) {
+      const auto two = Vector::both(Vector::equal(atA, probesA[n]), Vector::equal(atB, probesB[n]));
+      return kThree ? Vector::both(two, Vector::equal(atC, probesC[n])) : two;
+    };
+    auto hits = needleHits(0);
+    for (std::size_t n = 1; n < count; ++n) hits = Vector::either(hits, needleHits(n));
     return std::uint64_t{Vector::mask(hits)};
   };
   // The candidates of `mask`, places from `at` on: the first where a needle
@@ -65,12 +73,12 @@ std::size_t findNeedles(const Plan& plan, const char* text, std::size_t size, st
   std::size_t place = from;
   // Two vectors a step where the text is long enough, so that the loop's own
   // work is shared by twice the places.
-  for (; place + plan.probeB + 2 * Vector::kWidth <= size; place += 2 * Vector::kWidth) {
+  for (; place + reach + 2 * Vector::kWidth <= size; place += 2 * Vector::kWidth) {
     const std::uint64_t mask = hitsAt(place) | hitsAt(place + Vector::kWidth) << Vector::kWidth;
     if (mask == 0) continue;
     if (const std::size_t found = firstOf(mask, place); found != kNoneAmong) return found;
   }
-  for (; place + plan.probeB + Vector::kWidth <= size; place += Vector::kWidth) {
+  for (; place + reach + Vector::kWidth <= size; place += Vector::kWidth) {
     const std::uint64_t mask = hitsAt(place);
     if (mask == 0) continue;
     if (const std::size_t found = firstOf(mask, place); found != kNoneAmong) return found;
@@ -82,12 +90,20 @@ std::size_t findNeedles(const Plan& plan, const char* text, std::size_t size, st
 }
 
 // findNeedles for the plan's number of needles.
+template <typename Vector, bool kThree>
+std::size_t findNeedlesOfCount(const Plan& plan, const char* text, std::size_t size,
+                               std::size_t from) {
+  if (plan.count == 1) return findNeedles<Vector, 1, kThree>(plan, text, size, from);
+  if (plan.count == 2) return findNeedles<Vector, 2, kThree>(plan, text, size, from);
+  return findNeedles<Vector, 0, kThree>(plan, text, size, from);
+}
+
+// The same for its probes.
 template <typename Vector>
 std::size_t findNeedlesOfPlan(const Plan& plan, const char* text, std::size_t size,
                               std::size_t from) {
-  if (plan.count == 1) return findNeedles<Vector, 1>(plan, text, size, from);
-  if (plan.count == 2) return findNeedles<Vector, 2>(plan, text, size, from);
-  return findNeedles<Vector>(plan, text, size, from);
+  if (plan.threeProbes) return findNeedlesOfCount<Vector, true>(plan, text, size, from);
+  return findNeedlesOfCount<Vector, false>(plan, text, size, from);
 }
 
 // Where a run of group `group` starts at `anchor` or after it, in

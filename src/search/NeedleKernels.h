@@ -41,6 +41,11 @@ struct Plan {
   std::size_t length = 0;
   std::size_t probeA = 0;
   std::size_t probeB = 0;
+  // Where the bytes of the two offsets stand together often, a third is
+  // compared with them, at every place: a candidate that is not a needle
+  // costs far more than a compare.
+  bool threeProbes = false;
+  std::size_t probeC = 0;
   // Whether the probed bytes are the whole needle, so that where they agree
   // the needle stands and nothing is left to compare.
   bool probesAreWhole = false;

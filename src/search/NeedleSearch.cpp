@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -82,6 +83,36 @@ std::vector<std::size_t> rarestOffsets(const std::vector<unsigned>& frequencies,
   }
   std::sort(taken.begin(), taken.end());
   return taken;
+}
+
+// Where the bytes of the two probes stand together at one place in 10,000
+// or more (by the table, summed over the needles), a third probe is
+// compared with them. Letters of words, and digits of numbers, go together
+// more often than the table tells: PORTATIL's two probes, P and L seven
+// bytes on, stand together at 2.0 M places of 10 M realistic notes, where
+// the term stands at 270,000, and with a third at under 500,000; 80386's,
+// 8 and 6, at 1.2 M, where the term stands at 615,000. On 2 cores its count
+// took 77 ms, now 51; 80386's 63, now 51. Where the pair is seldom, as Q
+// and Q, a third probe is work for nothing.
+constexpr unsigned kThirdProbeFromPairs = 100;  // thousandths times thousandths
+
+// The third probe of needles of `length` bytes one after the other in
+// `needles`, whose first two are `probes`, when it pays.
+std::optional<std::size_t> thirdProbe(std::string_view needles, std::size_t length,
+                                      const std::vector<unsigned>& frequencies,
+                                      const std::vector<std::size_t>& probes) {
+  if (length < 3) return std::nullopt;
+  unsigned pairs = 0;
+  for (std::size_t at = 0; at < needles.size(); at += length) {
+    pairs += kByteFrequency[static_cast<unsigned char>(needles[at + probes.front()])] *
+             kByteFrequency[static_cast<unsigned char>(needles[at + probes.back()])];
+  }
+  if (pairs < kThirdProbeFromPairs) return std::nullopt;
+  // The offsets are taken one at a time, so the three rarest hold the two.
+  for (const std::size_t offset : rarestOffsets(frequencies, 0, length, 3)) {
+    if (offset != probes.front() && offset != probes.back()) return offset;
+  }
+  return std::nullopt;
 }
 
 // The work of a finder at 32 places, counted in vector operations, with a
@@ -205,6 +236,8 @@ NeedleSearch::NeedleSearch(const std::vector<std::string_view>& needles, std::st
   const std::vector<std::size_t> probes = rarestOffsets(frequencies, 0, length_, 2);
   const std::size_t probeA = probes.front();
   const std::size_t probeB = probes.back();
+  const std::optional<std::size_t> probeC =
+      thirdProbe(std::string_view(bytes).substr(0, count * length_), length_, frequencies, probes);
   const needle_kernel::RunGroups runs = runGroups(stored_->term, runLength, count);
   // The vector kernels hold the probes of at most kMostNeedles needles; a
   // longer set (the runs of a long approximate term) is looked for in
@@ -217,6 +250,8 @@ NeedleSearch::NeedleSearch(const std::vector<std::string_view>& needles, std::st
     group.plan.length = length_;
     group.plan.probeA = probeA;
     group.plan.probeB = probeB;
+    group.plan.threeProbes = probeC.has_value();
+    group.plan.probeC = probeC.value_or(0);
     group.plan.probesAreWhole = length_ <= 2;
     group.plan.runs = runs;
     fillBucketTables(group.plan);

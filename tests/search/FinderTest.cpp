@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -139,6 +140,30 @@ TEST(Finders, EveryKernelFindsWhatMemmemFinds) {
       ASSERT_EQ(search.findWith(kernel, text, from), firstByMemmem(text, from, needles))
           << kernelName(kernel) << ": " << needles.size() << " needles of " << length << " from "
           << from << " in a text of " << text.size();
+    }
+  }
+}
+
+TEST(Finders, AThirdProbeAfterTheOtherTwoFindsTheNeedleAtTheEndAndReadsNothingPastIt) {
+  // B and F, the needle's two rarest bytes, lead it and stand together
+  // often enough for a third probe, its G, six bytes on. Each text is held
+  // in a block of its own size, so that a vector loaded past its end is
+  // caught by the address sanitizer.
+  const std::string needle = "BFAAAAG";
+  const NeedleSearch search(std::vector<std::string_view>{needle});
+  for (const auto kernel : {NeedleSearch::Kernel::kPortable, NeedleSearch::Kernel::kSse2,
+                            NeedleSearch::Kernel::kAvx2}) {
+    if (!NeedleSearch::supported(kernel)) continue;
+    for (std::size_t size = needle.size(); size <= 100; ++size) {
+      for (const char last : {'G', 'H'}) {
+        std::string text = std::string(size - needle.size(), 'A') + needle;
+        text.back() = last;
+        const auto held = std::make_unique<char[]>(size);
+        std::memcpy(held.get(), text.data(), size);
+        const std::size_t expected = last == 'G' ? size - needle.size() : std::string_view::npos;
+        ASSERT_EQ(search.findWith(kernel, std::string_view(held.get(), size), 0), expected)
+            << kernelName(kernel) << ": a text of " << size << " ending in " << last;
+      }
     }
   }
 }
