@@ -29,6 +29,19 @@ mean_ms() {
   rm -f "$json"
 }
 
+# The same after `seconds` of rest before each run: a process that starts
+# on cores that were idle for a while runs its first milliseconds slower
+# (on this kind of machine by some 15 ms, rg as much as ours), and a step of
+# the real program on the screen always starts after a pause.
+mean_ms_after_rest() {  # seconds, command
+  local json
+  json=$(mktemp)
+  LC_ALL=C hyperfine --style none --warmup 1 --runs 5 --prepare "sleep $1" -i \
+    --export-json "$json" "$2" >/dev/null 2>&1
+  python3 -c 'import json, sys; print("%.1f" % (json.load(open(sys.argv[1]))["results"][0]["mean"] * 1000))' "$json"
+  rm -f "$json"
+}
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 # The median ms of each of several shell commands timed in turn: ROUNDS

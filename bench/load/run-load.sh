@@ -5,7 +5,9 @@
 # every note, browsing, a listing, and the exit. For each step it prints the
 # time the screen took to show the answer and the program's peak memory so
 # far (VmHWM); beside each search of bench/queries.txt, the time
-# `rg -c -F` takes for the same work on the same record file (hyperfine).
+# `rg -c -F` takes for the same work on the same record file (hyperfine),
+# back to back and after half a second of rest before each run, as each
+# step of the program starts after the pause of the typing.
 # Before and after, it prints the load, the pages the cache holds the record
 # file in (bench/page_state) and the read floor (bench/read_floor), both
 # built beside SEARCH_BENCHMARK: the floor on few cores moves several times
@@ -85,19 +87,19 @@ wait_until 'shows Ortavi' 10
 echo "cores: $(nproc)${CPUS:+, the program and rg on $CPUS}; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "before: $state_before"
 echo
-echo "| Step | Answer | On screen (ms) | rg -c -F (ms) | ÷ rg | Peak memory (MiB) |"
-echo "|---|---|---|---|---|---|"
+echo "| Step | Answer | On screen (ms) | rg -c -F (ms) | ÷ rg | rg after rest (ms) | ÷ that | Peak memory (MiB) |"
+echo "|---|---|---|---|---|---|---|---|"
 start=$(now_ms)
 tm send-keys -t load x
 wait_until 'shows "Immette i nuovi records"'
-echo "| key at the credits, archive of $notes notes opened | main menu | $(answered_ms "$start") | | | $(peak_mib) |"
+echo "| key at the credits, archive of $notes notes opened | main menu | $(answered_ms "$start") | | | | | $(peak_mib) |"
 
 tm send-keys -t load r Enter
 wait_until 'shows RICERCA'
 
 every_note_ms=""
 search() {  # name, expression, rg command on FILE (or nothing)
-  local expression=$2 start count rg_ms="" shown_ratio=""
+  local expression=$2 start count rg_ms="" shown_ratio="" rested_ms="" rested_ratio=""
   tm send-keys -t load -l -- "$expression"
   wait_until "last_row | grep -qF -- '$expression'"
   start=$(now_ms)
@@ -110,9 +112,11 @@ search() {  # name, expression, rg command on FILE (or nothing)
   if [[ -n $3 ]]; then
     rg_ms=$(mean_ms "${CPUS:+taskset -c $CPUS }${3//FILE/BENCH.MRF}")
     shown_ratio=$(ratio "$took" "$rg_ms")
+    rested_ms=$(mean_ms_after_rest 0.5 "${CPUS:+taskset -c $CPUS }${3//FILE/BENCH.MRF}")
+    rested_ratio=$(ratio "$took" "$rested_ms")
   fi
   [[ $1 == "every note" ]] && every_note_ms=$took
-  echo "| $1 \`$expression\` | $count found | $took | $rg_ms | $shown_ratio | $(peak_mib) |"
+  echo "| $1 \`$expression\` | $count found | $took | $rg_ms | $shown_ratio | $rested_ms | $rested_ratio | $(peak_mib) |"
 }
 
 for_each_query search
@@ -127,7 +131,7 @@ wait_until 'shows "P = Stampa"'
 start=$(now_ms)
 for _ in 1 2 3 4 5 6 7 8 9; do tm send-keys -t load Space; done
 wait_until 'screen | grep -q "^0010 "'
-echo "| browsing: nine keys, note 1 to note 10 shown | | $(answered_ms "$start") | | | $(peak_mib) |"
+echo "| browsing: nine keys, note 1 to note 10 shown | | $(answered_ms "$start") | | | | | $(peak_mib) |"
 tm send-keys -t load Escape
 wait_until 'shows "Immette i nuovi records"'
 
@@ -143,7 +147,7 @@ tm send-keys -t load -l 9999
 start=$(now_ms)
 tm send-keys -t load Enter
 wait_until 'shows "9999 "'
-echo "| listing of notes 9990 to 9999 on the screen | | $(answered_ms "$start") | | | $(peak_mib) |"
+echo "| listing of notes 9990 to 9999 on the screen | | $(answered_ms "$start") | | | | | $(peak_mib) |"
 tm send-keys -t load x
 wait_until 'shows "Immette i nuovi records"'
 
@@ -162,7 +166,7 @@ listed=$(screen | grep -o '^ *[0-9]\+ ' | tail -n 1 | tr -d ' ')
 sleep 0.5
 again=$(screen | grep -o '^ *[0-9]\+ ' | tail -n 1 | tr -d ' ')
 [[ $listed == "$again" ]] || { echo "the listing went on after Esc" >&2; exit 1; }
-echo "| listing of all $notes notes, Esc after note 5 | stopped at note $listed | | | | $(peak_mib) |"
+echo "| listing of all $notes notes, Esc after note 5 | stopped at note $listed | | | | | | $(peak_mib) |"
 tm send-keys -t load x
 wait_until 'shows "Immette i nuovi records"'
 
