@@ -18,28 +18,25 @@ for_each_query() {
   done <"$queries_file"
 }
 
-# The mean ms of a shell command, by hyperfine, which subtracts the start of
-# the shell it runs the command in.
-mean_ms() {
+# The mean ms of a shell command, the last argument, timed by hyperfine
+# with the options before it; hyperfine subtracts the start of the shell it
+# runs the command in.
+hyperfine_mean_ms() {
   local json
   json=$(mktemp)
-  LC_ALL=C hyperfine --style none --warmup 2 --min-runs 5 --max-runs 20 -i \
-    --export-json "$json" "$1" >/dev/null 2>&1
+  LC_ALL=C hyperfine --style none -i --export-json "$json" "$@" >/dev/null 2>&1
   python3 -c 'import json, sys; print("%.1f" % (json.load(open(sys.argv[1]))["results"][0]["mean"] * 1000))' "$json"
   rm -f "$json"
 }
+
+mean_ms() { hyperfine_mean_ms --warmup 2 --min-runs 5 --max-runs 20 "$1"; }
 
 # The same after `seconds` of rest before each run: a process that starts
 # on cores that were idle for a while runs its first milliseconds slower
 # (on this kind of machine by some 15 ms, rg as much as ours), and a step of
 # the real program on the screen always starts after a pause.
 mean_ms_after_rest() {  # seconds, command
-  local json
-  json=$(mktemp)
-  LC_ALL=C hyperfine --style none --warmup 1 --runs 5 --prepare "sleep $1" -i \
-    --export-json "$json" "$2" >/dev/null 2>&1
-  python3 -c 'import json, sys; print("%.1f" % (json.load(open(sys.argv[1]))["results"][0]["mean"] * 1000))' "$json"
-  rm -f "$json"
+  hyperfine_mean_ms --warmup 1 --runs 5 --prepare "sleep $1" "$2"
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
