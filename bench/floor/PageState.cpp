@@ -79,13 +79,13 @@ int main(int argc, char** argv) {
   std::size_t cachedPages = 0;
   for (const unsigned char page : resident) cachedPages += page & 1;
   constexpr std::size_t kPerLarge = kLargePage / kSmallPage;
-  unsigned sum = 0;
   for (std::size_t first = 0; first + kPerLarge <= resident.size(); first += kPerLarge) {
     bool whole = true;
     for (std::size_t k = first; k < first + kPerLarge && whole; ++k) whole = resident[k] & 1;
-    if (whole) sum += *static_cast<volatile unsigned char*>(mapped + first * kSmallPage);
+    // A read through a volatile pointer is made, though its byte is not used.
+    if (whole) (void)*static_cast<const volatile unsigned char*>(mapped + first * kSmallPage);
   }
   std::printf("%s: %zu MiB cached, %zu MiB of them in pages of 2 MiB\n", argv[1],
               cachedPages * kSmallPage >> 20, filePmdMappedKiB() >> 10);
-  return sum == ~0u ? 3 : 0;  // keeps the touches
+  return 0;
 }
