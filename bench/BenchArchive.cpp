@@ -10,6 +10,8 @@
 namespace morfeta::bench {
 namespace {
 
+constexpr std::size_t kPieceBytes = std::size_t{4} << 20;
+
 // Words made of syllables, so that short runs of letters recur the way
 // they do in real words and the almost match has work to do.
 std::vector<std::string> makeVocabulary(std::mt19937_64& random, int size) {
@@ -70,9 +72,19 @@ void ensureBenchArchive(const std::filesystem::path& file, std::int64_t notes,
   std::mt19937_64 random(19900101);
   const std::vector<std::string> words = makeVocabulary(random, 5000);
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  // Written in pieces of 4 MiB, as the import writes: the cache holds a
+  // file written a little at a time in pages of 4 KiB, which every search
+  // on few cores reads several times slower.
+  std::string piece;
   for (std::int64_t n = 0; n < notes; ++n) {
-    out << makeNote(random, words, continuedNotes) << "\r\n";
+    piece += makeNote(random, words, continuedNotes);
+    piece += "\r\n";
+    if (piece.size() >= kPieceBytes) {
+      out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+      piece.clear();
+    }
   }
+  out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
 }
 
 }  // namespace morfeta::bench

@@ -1,15 +1,20 @@
 // How the page cache holds a file, which moves every read floor: a file
-// held in pages of 2 MiB is read several times faster on few cores than
-// one held in pages of 4 KiB. Prints the MiB of the file in the cache and
-// the MiB of those in pages of 2 MiB.
+// held in pages of 4 KiB is read several times slower on few cores than
+// one held in larger pages. A file read from the disk in order, or written
+// in large pieces, is held in large pages where the file system takes
+// them; one written or read a little at a time stays in pages of 4 KiB.
+// Prints the MiB of the file in the cache, and how many of them are in
+// pages of each size (sizes that hold less than 1 MiB are left out).
 //
 //   page_state FILE
 //
 // It looks only at pages already in the cache (mincore), so it reads
-// nothing from the disk and leaves the cache as it found it. The pages of
-// 2 MiB are told by mapping the file and touching each 2 MiB the cache
-// holds whole: the kernel maps such a page whole, and the process's
-// FilePmdMapped counts it.
+// nothing from the disk and leaves the cache as it found it. The sizes are
+// told by mapping the file, touching each page the cache holds, and asking
+// the kernel which physical page backs each one (/proc/self/pagemap) and
+// whether that page is the head or a tail of a larger one
+// (/proc/kpageflags). Both need root; without it only the MiB cached are
+// printed.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -17,27 +22,41 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr std::size_t kSmallPage = 4096;
-constexpr std::size_t kLargePage = 2 << 20;
+constexpr std::uint64_t kPresent = std::uint64_t{1} << 63;
+constexpr std::uint64_t kFrameBits = (std::uint64_t{1} << 55) - 1;
+constexpr std::uint64_t kCompoundHead = std::uint64_t{1} << 15;
+constexpr std::uint64_t kCompoundTail = std::uint64_t{1} << 16;
 
-std::size_t filePmdMappedKiB() {
-  std::ifstream rollup("/proc/self/smaps_rollup");
-  std::string name;
-  std::size_t kib = 0;
-  while (rollup >> name) {
-    if (name == "FilePmdMapped:") {
-      rollup >> kib;
-      return kib;
-    }
-    rollup.ignore(1 << 10, '\n');
+struct Frames {
+  int pagemap = -1;
+  int flags = -1;
+
+  // The physical page behind the mapped page at `address`, or 0.
+  std::uint64_t frame(const void* address) const {
+    std::uint64_t entry = 0;
+    const auto offset =
+        static_cast<off_t>(reinterpret_cast<std::uintptr_t>(address) / kSmallPage * sizeof entry);
+    if (::pread(pagemap, &entry, sizeof entry, offset) != sizeof entry) return 0;
+    return (entry & kPresent) != 0 ? entry & kFrameBits : 0;
   }
-  return 0;
+  std::uint64_t flagsOf(std::uint64_t frame) const {
+    std::uint64_t bits = 0;
+    if (::pread(flags, &bits, sizeof bits, static_cast<off_t>(frame * sizeof bits)) != sizeof bits)
+      return 0;
+    return bits;
+  }
+};
+
+std::string sizeName(std::size_t pages) {
+  const std::size_t kib = pages * kSmallPage / 1024;
+  return kib >= 1024 ? std::to_string(kib / 1024) + " MiB" : std::to_string(kib) + " KiB";
 }
 
 }  // namespace
@@ -54,23 +73,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   const auto size = static_cast<std::size_t>(info.st_size);
-  // The kernel maps a page of 2 MiB whole only at an address that is a
-  // multiple of 2 MiB.
-  void* reserved =
-      ::mmap(nullptr, size + kLargePage, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (reserved == MAP_FAILED) {
-    std::perror("mmap");
-    return 1;
-  }
-  const auto aligned = (reinterpret_cast<std::uintptr_t>(reserved) + kLargePage - 1) &
-                       ~(std::uintptr_t{kLargePage} - 1);
-  auto* mapped = static_cast<unsigned char*>(
-      ::mmap(reinterpret_cast<void*>(aligned), size, PROT_READ, MAP_SHARED | MAP_FIXED, fd, 0));
+  auto* mapped = static_cast<unsigned char*>(::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0));
   if (mapped == MAP_FAILED) {
     std::perror("mmap");
     return 1;
   }
-  ::madvise(mapped, size, MADV_HUGEPAGE);
   std::vector<unsigned char> resident((size + kSmallPage - 1) / kSmallPage);
   if (::mincore(mapped, size, resident.data()) != 0) {
     std::perror("mincore");
@@ -78,14 +85,44 @@ int main(int argc, char** argv) {
   }
   std::size_t cachedPages = 0;
   for (const unsigned char page : resident) cachedPages += page & 1;
-  constexpr std::size_t kPerLarge = kLargePage / kSmallPage;
-  for (std::size_t first = 0; first + kPerLarge <= resident.size(); first += kPerLarge) {
-    bool whole = true;
-    for (std::size_t k = first; k < first + kPerLarge && whole; ++k) whole = resident[k] & 1;
+  std::printf("%s: %zu MiB cached", argv[1], cachedPages * kSmallPage >> 20);
+
+  const Frames frames{::open("/proc/self/pagemap", O_RDONLY), ::open("/proc/kpageflags", O_RDONLY)};
+  // Pages of the size asked, in pages of 4 KiB, by the size of the page.
+  std::map<std::size_t, std::size_t> bySize;
+  bool framesKnown = frames.pagemap >= 0 && frames.flags >= 0;
+  for (std::size_t page = 0; page < resident.size() && framesKnown; ++page) {
+    if ((resident[page] & 1) == 0) continue;
+    const unsigned char* at = mapped + page * kSmallPage;
     // A read through a volatile pointer is made, though its byte is not used.
-    if (whole) (void)*static_cast<const volatile unsigned char*>(mapped + first * kSmallPage);
+    (void)*static_cast<const volatile unsigned char*>(at);
+    const std::uint64_t head = frames.frame(at);
+    if (head == 0) {
+      framesKnown = false;  // not root: the kernel hides the physical pages
+      break;
+    }
+    std::size_t pages = 1;
+    if ((frames.flagsOf(head) & kCompoundHead) != 0) {
+      // The tails follow the head in the file and in memory alike.
+      while (page + pages < resident.size() && (resident[page + pages] & 1) != 0) {
+        const unsigned char* next = at + pages * kSmallPage;
+        (void)*static_cast<const volatile unsigned char*>(next);
+        const std::uint64_t frame = frames.frame(next);
+        if (frame != head + pages || (frames.flagsOf(frame) & kCompoundTail) == 0) break;
+        ++pages;
+      }
+    }
+    bySize[pages] += pages;
+    page += pages - 1;
   }
-  std::printf("%s: %zu MiB cached, %zu MiB of them in pages of 2 MiB\n", argv[1],
-              cachedPages * kSmallPage >> 20, filePmdMappedKiB() >> 10);
+  if (framesKnown) {
+    const char* separator = "; in pages of";
+    for (const auto& [pages, count] : bySize) {
+      if (count * kSmallPage < (std::size_t{1} << 20)) continue;
+      std::printf("%s %s: %zu MiB", separator, sizeName(pages).c_str(), count * kSmallPage >> 20);
+      separator = ",";
+    }
+  }
+  std::printf("\n");
   return 0;
 }

@@ -129,7 +129,8 @@ int main(int argc, char** argv) {
     note.resize(kNoteWidth, ' ');
     block += note;
     block += "\r\n";
-    if (block.size() >= (1 << 20)) {
+    // Pieces of 4 MiB, as the import writes (see BenchArchive.cpp).
+    if (block.size() >= (std::size_t{4} << 20)) {
       out.write(block.data(), static_cast<std::streamsize>(block.size()));
       block.clear();
     }
