@@ -55,7 +55,10 @@ std::string makeNote(std::mt19937_64& random, const std::vector<std::string>& wo
       note += word;
     }
   }
-  if (chance(random) < 0.5) note += " " + std::to_string(year(random));
+  if (chance(random) < 0.5) {
+    note += ' ';
+    note += std::to_string(year(random));
+  }
   note.resize(kNoteWidth, ' ');
   // Now and then a note continued in the next record.
   if (chance(random) < 0.005 && continuedNotes) note[kNoteWidth - 1] = '@';
@@ -71,20 +74,16 @@ void ensureBenchArchive(const std::filesystem::path& file, std::int64_t notes,
   if (std::filesystem::file_size(file, error) == bytes && !error) return;
   std::mt19937_64 random(19900101);
   const std::vector<std::string> words = makeVocabulary(random, 5000);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
   // Written in pieces of 4 MiB, as the import writes: the cache holds a
   // file written a little at a time in pages of 4 KiB, which every search
   // on few cores reads several times slower.
-  std::string piece;
+  std::vector<char> piece(kPieceBytes);
+  std::ofstream out;
+  out.rdbuf()->pubsetbuf(piece.data(), static_cast<std::streamsize>(piece.size()));
+  out.open(file, std::ios::binary | std::ios::trunc);
   for (std::int64_t n = 0; n < notes; ++n) {
-    piece += makeNote(random, words, continuedNotes);
-    piece += "\r\n";
-    if (piece.size() >= kPieceBytes) {
-      out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-      piece.clear();
-    }
+    out << makeNote(random, words, continuedNotes) << "\r\n";
   }
-  out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
 }
 
 }  // namespace morfeta::bench
