@@ -10,8 +10,6 @@
 namespace morfeta::bench {
 namespace {
 
-constexpr std::size_t kPieceBytes = std::size_t{4} << 20;
-
 // Words made of syllables, so that short runs of letters recur the way
 // they do in real words and the almost match has work to do.
 std::vector<std::string> makeVocabulary(std::mt19937_64& random, int size) {
@@ -74,10 +72,8 @@ void ensureBenchArchive(const std::filesystem::path& file, std::int64_t notes,
   if (std::filesystem::file_size(file, error) == bytes && !error) return;
   std::mt19937_64 random(19900101);
   const std::vector<std::string> words = makeVocabulary(random, 5000);
-  // Written in pieces of 4 MiB, as the import writes: the cache holds a
-  // file written a little at a time in pages of 4 KiB, which every search
-  // on few cores reads several times slower.
-  std::vector<char> piece(kPieceBytes);
+  // The stream writes its buffer whole.
+  std::vector<char> piece(kWrittenPieceBytes);
   std::ofstream out;
   out.rdbuf()->pubsetbuf(piece.data(), static_cast<std::streamsize>(piece.size()));
   out.open(file, std::ios::binary | std::ios::trunc);

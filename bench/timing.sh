@@ -39,6 +39,10 @@ mean_ms_after_rest() {  # seconds, command
   hyperfine_mean_ms --warmup 1 --runs 5 --prepare "sleep $1" "$2"
 }
 
+# The pages the cache holds a file in, by bench/page_state in the build
+# directory `tools`, without the file's name.
+page_state_of() { "$1/page_state" "$2" | sed 's/^[^:]*: //'; }
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 # The median ms of each of several shell commands timed in turn: ROUNDS

@@ -44,7 +44,7 @@ cleanup() { tm kill-server 2>/dev/null || true; }
 trap cleanup EXIT
 
 tools=$(dirname "$generator")
-page_state() { "$tools/page_state" BENCH.MRF | sed 's/^[^:]*: //'; }
+page_state() { page_state_of "$tools" BENCH.MRF; }
 floor_ms() { mean_ms "${CPUS:+taskset -c $CPUS }'$tools/read_floor' BENCH.MRF"; }
 state_before="page cache: $(page_state); read floor: $(floor_ms) ms"
 

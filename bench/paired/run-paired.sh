@@ -28,7 +28,7 @@ done
 file="$archive/BENCH.MRF"
 on=""
 [[ -n $cpus ]] && on="taskset -c $cpus "
-page_state() { "$(dirname "$floor")/page_state" "$file" | sed 's/^[^:]*: //'; }
+page_state() { page_state_of "$(dirname "$floor")" "$file"; }
 
 echo "cores: $(${on}nproc); load before: $(cut -d' ' -f1-3 /proc/loadavg); $(($(stat -c %s "$file") / 1000000)) MB"
 echo "page cache before: $(page_state)"

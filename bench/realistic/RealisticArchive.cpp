@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "BenchArchive.h"
+
 namespace {
 
 constexpr std::size_t kNoteWidth = 72;
@@ -129,8 +131,7 @@ int main(int argc, char** argv) {
     note.resize(kNoteWidth, ' ');
     block += note;
     block += "\r\n";
-    // Pieces of 4 MiB, as the import writes (see BenchArchive.cpp).
-    if (block.size() >= (std::size_t{4} << 20)) {
+    if (block.size() >= morfeta::bench::kWrittenPieceBytes) {
       out.write(block.data(), static_cast<std::streamsize>(block.size()));
       block.clear();
     }
