@@ -107,6 +107,9 @@ const char* kernelName(NeedleSearch::Kernel kernel) {
   return "?";
 }
 
+constexpr NeedleSearch::Kernel kEveryKernel[] = {
+    NeedleSearch::Kernel::kPortable, NeedleSearch::Kernel::kSse2, NeedleSearch::Kernel::kAvx2};
+
 TEST(Finders, EveryKernelFindsWhatMemmemFinds) {
   // Small alphabets make near misses, where the probed bytes agree and the
   // rest does not; lengths up to 200 cross the vector widths and the ends.
@@ -117,8 +120,7 @@ TEST(Finders, EveryKernelFindsWhatMemmemFinds) {
   std::uniform_int_distribution<std::size_t> textLength(0, 200);
   std::uniform_int_distribution<std::size_t> needleLength(1, 23);
   std::uniform_int_distribution<std::size_t> needleCount(1, 12);
-  for (const auto kernel : {NeedleSearch::Kernel::kPortable, NeedleSearch::Kernel::kSse2,
-                            NeedleSearch::Kernel::kAvx2}) {
+  for (const auto kernel : kEveryKernel) {
     if (!NeedleSearch::supported(kernel)) continue;
     for (int round = 0; round < 3000; ++round) {
       const std::string& alphabet =
@@ -151,8 +153,7 @@ TEST(Finders, AThirdProbeAfterTheOtherTwoFindsTheNeedleAtTheEndAndReadsNothingPa
   // caught by the address sanitizer.
   const std::string needle = "BFAAAAG";
   const NeedleSearch search(std::vector<std::string_view>{needle});
-  for (const auto kernel : {NeedleSearch::Kernel::kPortable, NeedleSearch::Kernel::kSse2,
-                            NeedleSearch::Kernel::kAvx2}) {
+  for (const auto kernel : kEveryKernel) {
     if (!NeedleSearch::supported(kernel)) continue;
     for (std::size_t size = needle.size(); size <= 100; ++size) {
       for (const char last : {'G', 'H'}) {
@@ -178,8 +179,7 @@ TEST(Finders, RunsOfATermAreFoundWhereMemmemFindsThemOnEveryKernel) {
   const std::string alphabets[] = {"AB", "ABC ", "LIBRO ", "VIDEOCASTP "};
   std::uniform_int_distribution<std::size_t> termLength(3, 40);
   std::uniform_int_distribution<std::size_t> textLength(0, 160);
-  for (const auto kernel : {NeedleSearch::Kernel::kPortable, NeedleSearch::Kernel::kSse2,
-                            NeedleSearch::Kernel::kAvx2}) {
+  for (const auto kernel : kEveryKernel) {
     if (!NeedleSearch::supported(kernel)) continue;
     for (int round = 0; round < 4000; ++round) {
       const std::string& alphabet =
@@ -219,8 +219,7 @@ TEST(Finders, EveryRunOfATermLongerThanANoteIsLookedFor) {
     runs.push_back(std::string_view(term).substr(start, fragment));
   }
   const NeedleSearch search(runs);
-  for (const auto kernel : {NeedleSearch::Kernel::kPortable, NeedleSearch::Kernel::kSse2,
-                            NeedleSearch::Kernel::kAvx2}) {
+  for (const auto kernel : kEveryKernel) {
     if (!NeedleSearch::supported(kernel)) continue;
     for (const std::size_t start :
          {std::size_t{0}, std::size_t{31}, std::size_t{32}, runs.size() - 1}) {
