@@ -83,11 +83,15 @@ void runMorfeta(benchmark::State& state, const std::string& expression) {
 }
 
 std::string replaceFile(std::string command) {
-  const std::string quoted = "'" + archive.recordFile.string() + "'";
+  std::string quoted = "'";
+  quoted += archive.recordFile.string();
+  quoted += '\'';
   for (std::size_t at; (at = command.find("FILE")) != std::string::npos;) {
     command.replace(at, 4, quoted);
   }
-  return "LC_ALL=C " + command;
+  std::string full = "LC_ALL=C ";
+  full += command;
+  return full;
 }
 
 void runGrep(benchmark::State& state, const std::string& command) {
