@@ -1,6 +1,7 @@
 #include "BenchArchive.h"
 
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -70,6 +71,7 @@ void ensureBenchArchive(const std::filesystem::path& file, std::int64_t notes,
   const auto bytes = static_cast<std::uintmax_t>(notes) * kRecordLength;
   std::error_code error;
   if (std::filesystem::file_size(file, error) == bytes && !error) return;
+  std::cerr << "generating " << notes << " notes in " << file << "...\n";
   std::mt19937_64 random(19900101);
   const std::vector<std::string> words = makeVocabulary(random, 5000);
   // The stream writes its buffer whole.

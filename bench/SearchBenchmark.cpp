@@ -211,7 +211,6 @@ int main(int argc, char** argv) {
   }
   std::filesystem::create_directories(archive.directory);
   archive.recordFile = archive.directory / "BENCH.MRF";
-  std::cerr << "generating " << archive.notes << " notes in " << archive.recordFile << "...\n";
   morfeta::bench::ensureBenchArchive(archive.recordFile, archive.notes, continuedNotes);
   if (!once.empty()) return measureOnce(once);
 
