@@ -88,28 +88,31 @@ int main(int argc, char** argv) {
   std::printf("%s: %zu MiB cached", argv[1], cachedPages * kSmallPage >> 20);
 
   const Frames frames{::open("/proc/self/pagemap", O_RDONLY), ::open("/proc/kpageflags", O_RDONLY)};
-  // Pages of the size asked, in pages of 4 KiB, by the size of the page.
+  // The physical page behind page `page` of the file, once touched so that
+  // it is mapped (a read through a volatile pointer is made, though its
+  // byte is not used), or 0.
+  const auto frameOf = [&](std::size_t page) {
+    const unsigned char* at = mapped + page * kSmallPage;
+    (void)*static_cast<const volatile unsigned char*>(at);
+    return frames.frame(at);
+  };
+  const auto cached = [&](std::size_t page) {
+    return page < resident.size() && (resident[page] & 1) != 0;
+  };
+  // For each size of page, in pages of 4 KiB, the file's pages of 4 KiB
+  // held in pages of that size.
   std::map<std::size_t, std::size_t> bySize;
   bool framesKnown = frames.pagemap >= 0 && frames.flags >= 0;
   for (std::size_t page = 0; page < resident.size() && framesKnown; ++page) {
-    if ((resident[page] & 1) == 0) continue;
-    const unsigned char* at = mapped + page * kSmallPage;
-    // A read through a volatile pointer is made, though its byte is not used.
-    (void)*static_cast<const volatile unsigned char*>(at);
-    const std::uint64_t head = frames.frame(at);
-    if (head == 0) {
-      framesKnown = false;  // not root: the kernel hides the physical pages
-      break;
-    }
+    if (!cached(page)) continue;
+    const std::uint64_t head = frameOf(page);
+    framesKnown = head != 0;  // without root the kernel hides the physical pages
     std::size_t pages = 1;
-    if ((frames.flagsOf(head) & kCompoundHead) != 0) {
-      // The tails follow the head in the file and in memory alike.
-      while (page + pages < resident.size() && (resident[page + pages] & 1) != 0) {
-        const unsigned char* next = at + pages * kSmallPage;
-        (void)*static_cast<const volatile unsigned char*>(next);
-        const std::uint64_t frame = frames.frame(next);
+    // The tails of a larger page follow its head in the file and in memory.
+    if (framesKnown && (frames.flagsOf(head) & kCompoundHead) != 0) {
+      for (; cached(page + pages); ++pages) {
+        const std::uint64_t frame = frameOf(page + pages);
         if (frame != head + pages || (frames.flagsOf(frame) & kCompoundTail) == 0) break;
-        ++pages;
       }
     }
     bySize[pages] += pages;
