@@ -236,8 +236,7 @@ NeedleSearch::NeedleSearch(const std::vector<std::string_view>& needles, std::st
   const std::vector<std::size_t> probes = rarestOffsets(frequencies, 0, length_, 2);
   const std::size_t probeA = probes.front();
   const std::size_t probeB = probes.back();
-  const std::optional<std::size_t> probeC =
-      thirdProbe(std::string_view(bytes).substr(0, count * length_), length_, frequencies, probes);
+  const std::optional<std::size_t> probeC = thirdProbe(bytes, length_, frequencies, probes);
   const needle_kernel::RunGroups runs = runGroups(stored_->term, runLength, count);
   // The vector kernels hold the probes of at most kMostNeedles needles; a
   // longer set (the runs of a long approximate term) is looked for in
